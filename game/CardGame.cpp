@@ -1,0 +1,134 @@
+#include "CardGame.h"
+
+#include "GameDisplay.h"
+#include "StatusTexts.h"
+#include "platform/RandomSource.h"
+
+CardGame::CardGame(GameState &state, GameDisplay &display, RandomSource &random)
+    : m_state(state)
+    , m_display(display)
+    , m_random(random)
+{
+}
+
+void CardGame::StartNewGame()
+{
+    m_state.GameFinished = false;
+    m_state.PairMatched = false;
+    m_display.stopClock();
+    m_state.TurnedCount = 0;
+    m_state.PairsFound = 0;
+    m_state.FailedAttempts = 0;
+    for (int tag = 0; tag < GameState::CardCount; ++tag)
+        m_display.showBack(tag);
+    for (CardSlot &slot : m_state.Board)
+        slot = CardSlot { GameState::NoFace, false };
+    m_random.reseedFromClock();
+    deal();
+    clearPending();
+    m_display.setStatusText(StatusTexts::PairsPanel, StatusTexts::pairsFound(0));
+    m_display.setStatusText(StatusTexts::FailedAttemptsPanel, StatusTexts::failedAttempts(0));
+    m_display.setStatusText(StatusTexts::ElapsedTimePanel, StatusTexts::elapsedTime(StatusTexts::clockText(0, 0)));
+    m_state.Minutes = 0;
+    m_state.Seconds = 0;
+    m_state.ElapsedText.clear();
+    m_display.startClock();
+}
+
+void CardGame::deal()
+{
+    // Each face takes the first two free positions that uniform draws hit, which makes every
+    // arrangement of the pairs equally likely.
+    const int positions = m_state.NumRegistros + 1;
+    const auto drawFreePosition = [&] {
+        int position;
+        do {
+            position = m_random.below(positions);
+        } while (m_state.Board[position].Face != GameState::NoFace);
+        return position;
+    };
+    const int faces = m_display.faceCount();
+    for (int face = 0; face < faces; ++face) {
+        m_state.Board[drawFreePosition()].Face = face;
+        m_state.Board[drawFreePosition()].Face = face;
+    }
+}
+
+void CardGame::clearPending()
+{
+    m_state.PendingTags = { GameState::NoCard, GameState::NoCard };
+}
+
+void CardGame::Image1Click(int tag)
+{
+    if (tag < 0 || tag >= GameState::CardCount)
+        return;
+    CardSlot &slot = m_state.Board[tag];
+    if (slot.FaceUp || m_state.TurnedCount == 2)
+        return;
+    m_display.showFace(tag, slot.Face);
+    slot.FaceUp = true;
+    ++m_state.TurnedCount;
+    auto &emptySlot = m_state.PendingTags[0] == GameState::NoCard ? m_state.PendingTags[0] : m_state.PendingTags[1];
+    emptySlot = tag;
+    CheckForPair(tag);
+}
+
+void CardGame::CheckForPair(int tag)
+{
+    const int face = m_state.Board[tag].Face;
+    for (int other = 0; other < GameState::CardCount; ++other) {
+        if (other == tag || !m_state.Board[other].FaceUp || m_state.Board[other].Face != face)
+            continue;
+        m_state.PairMatched = true;
+        ++m_state.PairsFound;
+        m_display.setStatusText(StatusTexts::PairsPanel, StatusTexts::pairsFound(m_state.PairsFound));
+        if (m_state.PairsFound == GameState::PairCount)
+            complete();
+        return;
+    }
+}
+
+void CardGame::complete()
+{
+    m_display.stopClock();
+    m_state.GameFinished = true;
+    for (int tag = 0; tag < GameState::CardCount; ++tag)
+        m_display.showFace(tag, m_state.Board[tag].Face, GameDisplay::Repaint::Later);
+    m_display.processPendingEvents();
+    m_display.setResultTexts(StatusTexts::failedAttempts(m_state.FailedAttempts),
+                             StatusTexts::elapsedTime(m_state.ElapsedText));
+    m_display.showResultDialog();
+    m_display.showHistoryViewer();
+}
+
+void CardGame::Image1MouseUp(MouseButton button)
+{
+    if (m_state.GameFinished || m_state.TurnedCount != 2 || button != MouseButton::Right)
+        return;
+    if (m_state.PairMatched) {
+        for (const int tag : m_state.PendingTags)
+            m_display.showFoundMarker(tag);
+    } else {
+        ++m_state.FailedAttempts;
+        m_display.setStatusText(StatusTexts::FailedAttemptsPanel, StatusTexts::failedAttempts(m_state.FailedAttempts));
+        for (const int tag : m_state.PendingTags) {
+            m_display.showBack(tag);
+            m_state.Board[tag].FaceUp = false;
+        }
+    }
+    m_state.TurnedCount = 0;
+    clearPending();
+    m_state.PairMatched = false;
+}
+
+void CardGame::Timer1Timer()
+{
+    constexpr int SecondsPerMinute = 60;
+    if (++m_state.Seconds == SecondsPerMinute) {
+        m_state.Seconds = 0;
+        ++m_state.Minutes;
+    }
+    m_state.ElapsedText = StatusTexts::clockText(m_state.Minutes, m_state.Seconds);
+    m_display.setStatusText(StatusTexts::ElapsedTimePanel, StatusTexts::elapsedTime(m_state.ElapsedText));
+}

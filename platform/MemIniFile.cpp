@@ -1,0 +1,1 @@
+#include "MemIniFile.h"

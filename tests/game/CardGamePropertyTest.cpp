@@ -1,0 +1,219 @@
+#include "RecordingDisplay.h"
+
+#include "game/CardGame.h"
+#include "game/StatusTexts.h"
+#include "platform/RandomSource.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <random>
+
+namespace {
+
+using Button = CardGame::MouseButton;
+using Shows = RecordingDisplay::Shows;
+
+constexpr int Games = 10000;
+constexpr int MaxRandomEventsPerGame = 400;
+constexpr int HighestTag = 39;
+
+// Plays random games and checks every invariant of the game state, and that the display
+// agrees with it, after every single event.
+class RandomPlay
+{
+public:
+    explicit RandomPlay(unsigned seed)
+        : m_chooser(seed)
+        , m_random([this] { return m_chooser(); })
+        , m_game(m_state, m_display, m_random)
+    {
+        m_state.NumRegistros = HighestTag;
+        m_display.logCalls = false;
+    }
+
+    long events = 0;
+    int completedGames = 0;
+
+    void playOneGame()
+    {
+        newGame();
+        for (int event = 0; event < MaxRandomEventsPerGame && !m_state.GameFinished; ++event)
+            randomEvent();
+        // Most games are then played out, so completion is reached often; some are left
+        // half-way, for the next new game to abandon.
+        if (pick(10) != 0)
+            playToTheEnd();
+    }
+
+private:
+    int pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(m_chooser); }
+
+    void newGame()
+    {
+        m_game.StartNewGame();
+        m_misses = 0;
+        m_ticks = 0;
+        afterEvent();
+    }
+
+    void randomEvent()
+    {
+        const int kind = pick(100);
+        if (kind < 45)
+            m_game.Image1Click(pick(GameState::CardCount));
+        else if (kind < 60)
+            clickPartnerOfPending();
+        else if (kind < 80)
+            release(Button::Right);
+        else if (kind < 88)
+            release(pick(2) ? Button::Left : Button::Middle);
+        else if (kind < 99)
+            tick();
+        else
+            newGame();
+        afterEvent();
+    }
+
+    void clickPartnerOfPending()
+    {
+        const int pending = m_state.PendingTags[0] != GameState::NoCard ? m_state.PendingTags[0] : m_state.PendingTags[1];
+        if (pending == GameState::NoCard)
+            return;
+        for (int tag = 0; tag < GameState::CardCount; ++tag) {
+            if (tag != pending && m_state.Board[tag].Face == m_state.Board[pending].Face)
+                m_game.Image1Click(tag);
+        }
+    }
+
+    void release(Button button)
+    {
+        const bool settlesMiss = !m_state.GameFinished && m_state.TurnedCount == 2 && !m_state.PairMatched && button == Button::Right;
+        m_game.Image1MouseUp(button);
+        m_misses += settlesMiss;
+    }
+
+    void tick()
+    {
+        // The window only delivers ticks while the clock runs.
+        if (!m_display.clockRunning)
+            return;
+        m_game.Timer1Timer();
+        ++m_ticks;
+    }
+
+    void playToTheEnd()
+    {
+        while (!m_state.GameFinished) {
+            if (m_state.TurnedCount == 2) {
+                release(Button::Right);
+            } else if (m_state.TurnedCount == 1) {
+                clickPartnerOfPending();
+            } else {
+                int tag = pick(GameState::CardCount);
+                while (m_state.Board[tag].FaceUp)
+                    tag = (tag + 1) % GameState::CardCount;
+                m_game.Image1Click(tag);
+            }
+            afterEvent();
+        }
+        ++completedGames;
+        EXPECT_EQ(m_state.FailedAttempts, m_misses);
+        EXPECT_EQ(m_display.resultFailedAttempts, StatusTexts::failedAttempts(m_misses));
+        EXPECT_EQ(m_display.resultElapsedTime, StatusTexts::elapsedTime(m_state.ElapsedText));
+    }
+
+    void afterEvent()
+    {
+        ++events;
+        checkInvariants();
+    }
+
+    void checkInvariants()
+    {
+        const GameState &s = m_state;
+        const auto isPending = [&](int tag) { return s.PendingTags[0] == tag || s.PendingTags[1] == tag; };
+
+        int filled = 0;
+        for (int slot : s.PendingTags) {
+            if (slot == GameState::NoCard)
+                continue;
+            ++filled;
+            ASSERT_TRUE(s.Board[slot].FaceUp);
+        }
+        ASSERT_EQ(s.TurnedCount, filled);
+        if (filled == 2) {
+            ASSERT_NE(s.PendingTags[0], s.PendingTags[1]);
+        }
+
+        std::array<int, GameState::PairCount> dealt {};
+        int foundCards = 0;
+        for (int tag = 0; tag < GameState::CardCount; ++tag) {
+            const CardSlot &card = s.Board[tag];
+            ASSERT_GE(card.Face, 0);
+            ASSERT_LT(card.Face, GameState::PairCount);
+            ++dealt[card.Face];
+            const auto &shown = m_display.cards[tag];
+            if (!card.FaceUp) {
+                ASSERT_EQ(shown.shows, Shows::Back) << "tag " << tag;
+                continue;
+            }
+            if (isPending(tag) || s.GameFinished) {
+                ASSERT_EQ(shown.shows, Shows::Face);
+                ASSERT_EQ(shown.face, card.Face);
+            } else {
+                ASSERT_EQ(shown.shows, Shows::FoundMarker);
+            }
+            if (!isPending(tag)) {
+                ++foundCards;
+                // A card turned outside the attempt belongs to a found pair: its partner is up too.
+                bool partnerUp = false;
+                for (int other = 0; other < GameState::CardCount; ++other)
+                    partnerUp |= other != tag && s.Board[other].Face == card.Face && s.Board[other].FaceUp;
+                ASSERT_TRUE(partnerUp);
+            }
+        }
+        for (int times : dealt)
+            ASSERT_EQ(times, 2);
+
+        if (s.PairMatched) {
+            ASSERT_EQ(s.TurnedCount, 2);
+            ASSERT_EQ(s.Board[s.PendingTags[0]].Face, s.Board[s.PendingTags[1]].Face);
+        }
+        const int pendingPair = s.PairMatched && !s.GameFinished ? 1 : 0;
+        if (!s.GameFinished) {
+            ASSERT_EQ(s.PairsFound, foundCards / 2 + pendingPair);
+        } else {
+            ASSERT_EQ(s.PairsFound, GameState::PairCount);
+            ASSERT_EQ(s.TurnedCount, 2);
+            ASSERT_TRUE(s.PairMatched);
+            ASSERT_FALSE(m_display.clockRunning);
+        }
+        ASSERT_EQ(m_display.clockRunning, !s.GameFinished);
+
+        ASSERT_EQ(s.FailedAttempts, m_misses);
+        ASSERT_EQ(s.Minutes * 60 + s.Seconds, m_ticks);
+        ASSERT_EQ(m_display.panels[0], StatusTexts::pairsFound(s.PairsFound));
+        ASSERT_EQ(m_display.panels[1], StatusTexts::failedAttempts(s.FailedAttempts));
+        ASSERT_EQ(m_display.panels[2], StatusTexts::elapsedTime(m_ticks ? s.ElapsedText : QStringLiteral("00:00")));
+    }
+
+    std::mt19937_64 m_chooser;
+    GameState m_state;
+    RecordingDisplay m_display;
+    RandomSource m_random;
+    CardGame m_game;
+    int m_misses = 0;
+    int m_ticks = 0;
+};
+
+TEST(CardGameProperties, randomGamesKeepEveryInvariant)
+{
+    RandomPlay play(20261215);
+    for (int game = 0; game < Games && !::testing::Test::HasFatalFailure(); ++game)
+        play.playOneGame();
+    EXPECT_GT(play.completedGames, Games / 2);
+    std::printf("played %d random games (%d completed), %ld events\n", Games, play.completedGames, play.events);
+}
+
+} // namespace

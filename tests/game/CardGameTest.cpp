@@ -1,0 +1,401 @@
+#include "RecordingDisplay.h"
+
+#include "game/CardGame.h"
+#include "game/StatusTexts.h"
+#include "platform/RandomSource.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <cmath>
+
+namespace {
+
+using Button = CardGame::MouseButton;
+using Shows = RecordingDisplay::Shows;
+
+constexpr int HighestTag = 39;
+
+class CardGameTest : public ::testing::Test
+{
+public:
+    CardGameTest()
+        : random([] { return 1234u; })
+        , game(state, display, random)
+    {
+        state.NumRegistros = HighestTag;
+        game.StartNewGame();
+        display.calls.clear();
+    }
+
+    int partnerOf(int tag) const
+    {
+        for (int other = 0; other < GameState::CardCount; ++other) {
+            if (other != tag && state.Board[other].Face == state.Board[tag].Face)
+                return other;
+        }
+        return -1;
+    }
+
+    int cardNotMatching(int tag) const
+    {
+        for (int other = 0; other < GameState::CardCount; ++other) {
+            if (other != tag && state.Board[other].Face != state.Board[tag].Face && !state.Board[other].FaceUp)
+                return other;
+        }
+        return -1;
+    }
+
+    // Finds pairs with right releases between them, leaving the last `leaveOut` pairs alone.
+    void findPairs(int pairs)
+    {
+        int found = 0;
+        for (int tag = 0; tag < GameState::CardCount && found < pairs; ++tag) {
+            if (state.Board[tag].FaceUp)
+                continue;
+            game.Image1Click(tag);
+            game.Image1Click(partnerOf(tag));
+            if (!state.GameFinished)
+                game.Image1MouseUp(Button::Right);
+            ++found;
+        }
+    }
+
+    GameState state;
+    RecordingDisplay display;
+    RandomSource random;
+    CardGame game;
+};
+
+TEST_F(CardGameTest, newGameDealsEveryFaceTwiceFaceDown)
+{
+    std::map<int, int> timesDealt;
+    for (int tag = 0; tag < GameState::CardCount; ++tag) {
+        ++timesDealt[state.Board[tag].Face];
+        EXPECT_FALSE(state.Board[tag].FaceUp);
+        EXPECT_EQ(display.cards[tag].shows, Shows::Back);
+    }
+    ASSERT_EQ(timesDealt.size(), 20u);
+    EXPECT_EQ(timesDealt.begin()->first, 0);
+    EXPECT_EQ(timesDealt.rbegin()->first, 19);
+    for (const auto &[face, times] : timesDealt)
+        EXPECT_EQ(times, 2) << "face " << face;
+
+    EXPECT_EQ(state.TurnedCount, 0);
+    EXPECT_EQ(state.PairsFound, 0);
+    EXPECT_EQ(state.FailedAttempts, 0);
+    EXPECT_EQ(state.PendingTags, (std::array<std::int32_t, 2> { -1, -1 }));
+    EXPECT_TRUE(state.ElapsedText.isEmpty());
+    EXPECT_TRUE(display.clockRunning);
+}
+
+TEST_F(CardGameTest, statusTextsAreExact)
+{
+    EXPECT_EQ(display.panels[0], QStringLiteral("Occurrences found: 0/20    "));
+    EXPECT_EQ(display.panels[1], QStringLiteral("Failed attempts: 0"));
+    EXPECT_EQ(display.panels[2], QStringLiteral("Elapsed time: 00:00"));
+
+    game.Image1Click(0);
+    game.Image1Click(partnerOf(0));
+    EXPECT_EQ(display.panels[0], QStringLiteral("Occurrences found: 1/20    "));
+
+    game.Image1MouseUp(Button::Right);
+    const int first = [&] {
+        for (int tag = 0;; ++tag)
+            if (!state.Board[tag].FaceUp)
+                return tag;
+    }();
+    game.Image1Click(first);
+    game.Image1Click(cardNotMatching(first));
+    EXPECT_EQ(display.panels[1], QStringLiteral("Failed attempts: 0")) << "a miss counts only when settled";
+    game.Image1MouseUp(Button::Right);
+    EXPECT_EQ(display.panels[1], QStringLiteral("Failed attempts: 1"));
+}
+
+TEST_F(CardGameTest, newGameRunsItsStepsInOrder)
+{
+    game.Image1Click(0);
+    display.calls.clear();
+    game.StartNewGame();
+
+    ASSERT_EQ(display.calls.size(), 1 + 40 + 3 + 1);
+    EXPECT_EQ(display.calls.first(), QStringLiteral("stop clock"));
+    for (int tag = 0; tag < GameState::CardCount; ++tag)
+        EXPECT_EQ(display.calls[1 + tag], QStringLiteral("back %1").arg(tag));
+    EXPECT_EQ(display.calls[41], QStringLiteral("panel 0 'Occurrences found: 0/20    '"));
+    EXPECT_EQ(display.calls[42], QStringLiteral("panel 1 'Failed attempts: 0'"));
+    EXPECT_EQ(display.calls[43], QStringLiteral("panel 2 'Elapsed time: 00:00'"));
+    EXPECT_EQ(display.calls.last(), QStringLiteral("start clock"));
+}
+
+class TransitionTest;
+
+// One row per line of the attempt's transition table.
+struct Transition
+{
+    const char *name;
+    std::function<void(TransitionTest &)> before;
+    std::function<void(TransitionTest &)> event;
+    int turnedCount;
+    int pairsFound;
+    int failedAttempts;
+    bool pairMatched;
+};
+
+class TransitionTest : public CardGameTest, public ::testing::WithParamInterface<Transition>
+{
+public:
+    void click(int tag) { game.Image1Click(tag); }
+    void release(Button button) { game.Image1MouseUp(button); }
+    void turnPair()
+    {
+        click(0);
+        click(partnerOf(0));
+    }
+    void turnMiss()
+    {
+        click(0);
+        click(cardNotMatching(0));
+    }
+};
+
+const auto nothing = [](TransitionTest &) {};
+const auto turnOne = [](TransitionTest &t) { t.click(0); };
+const auto turnPair = [](TransitionTest &t) { t.turnPair(); };
+const auto turnMiss = [](TransitionTest &t) { t.turnMiss(); };
+const auto rightRelease = [](TransitionTest &t) { t.release(Button::Right); };
+
+const Transition transitions[] = {
+    { "IdleClickTurnsOne", nothing, turnOne, 1, 0, 0, false },
+    { "OneTurnedClickPartnerCountsPair", nothing, turnPair, 2, 1, 0, true },
+    { "OneTurnedClickOtherFaceIsAMiss", nothing, turnMiss, 2, 0, 0, false },
+    { "PairTurnedRightReleaseSettles", turnPair, rightRelease, 0, 1, 0, false },
+    { "MissTurnedRightReleaseCountsFailure", turnMiss, rightRelease, 0, 0, 1, false },
+    { "IdleRightReleaseDoesNothing", nothing, rightRelease, 0, 0, 0, false },
+    { "OneTurnedRightReleaseDoesNothing", turnOne, rightRelease, 1, 0, 0, false },
+    { "MissTurnedLeftReleaseDoesNothing", turnMiss, [](TransitionTest &t) { t.release(Button::Left); }, 2, 0, 0, false },
+    { "MissTurnedMiddleReleaseDoesNothing", turnMiss, [](TransitionTest &t) { t.release(Button::Middle); }, 2, 0, 0, false },
+    { "PairTurnedThirdClickDoesNothing", turnPair, [](TransitionTest &t) { t.click(t.cardNotMatching(0)); }, 2, 1, 0, true },
+    { "MissTurnedThirdClickDoesNothing", turnMiss, [](TransitionTest &t) { t.click(t.partnerOf(0)); }, 2, 0, 0, false },
+    { "ClickOnTurnedCardDoesNothing", turnOne, turnOne, 1, 0, 0, false },
+    { "ClickOnFoundCardDoesNothing", [](TransitionTest &t) { t.turnPair(); t.release(Button::Right); }, turnOne, 0, 1, 0, false },
+};
+
+TEST_P(TransitionTest, followsTheTable)
+{
+    const Transition &row = GetParam();
+    row.before(*this);
+    const QStringList callsBefore = display.calls;
+    row.event(*this);
+
+    EXPECT_EQ(state.TurnedCount, row.turnedCount);
+    EXPECT_EQ(state.PairsFound, row.pairsFound);
+    EXPECT_EQ(state.FailedAttempts, row.failedAttempts);
+    EXPECT_EQ(state.PairMatched, row.pairMatched);
+    EXPECT_FALSE(state.GameFinished);
+    if (QByteArray(row.name).endsWith("DoesNothing")) {
+        EXPECT_EQ(display.calls, callsBefore) << "an ignored action must not touch the display";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Attempts, TransitionTest, ::testing::ValuesIn(transitions),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(CardGameTest, settlingShowsMarkersOrBacks)
+{
+    const int pairMate = partnerOf(0);
+    game.Image1Click(0);
+    game.Image1Click(pairMate);
+    EXPECT_EQ(display.cards[pairMate].shows, Shows::Face);
+    game.Image1MouseUp(Button::Right);
+    EXPECT_EQ(display.cards[0].shows, Shows::FoundMarker);
+    EXPECT_EQ(display.cards[pairMate].shows, Shows::FoundMarker);
+    EXPECT_TRUE(state.Board[0].FaceUp);
+
+    const int first = cardNotMatching(0);
+    const int second = cardNotMatching(first);
+    game.Image1Click(first);
+    game.Image1Click(second);
+    game.Image1MouseUp(Button::Right);
+    EXPECT_EQ(display.cards[first].shows, Shows::Back);
+    EXPECT_EQ(display.cards[second].shows, Shows::Back);
+    EXPECT_FALSE(state.Board[first].FaceUp);
+    EXPECT_FALSE(state.Board[second].FaceUp);
+}
+
+TEST_F(CardGameTest, completionRunsTheHandOffInOrder)
+{
+    for (int tick = 0; tick < 75; ++tick)
+        game.Timer1Timer();
+    game.Image1Click(0);
+    game.Image1Click(cardNotMatching(0));
+    game.Image1MouseUp(Button::Right);
+
+    findPairs(19);
+    ASSERT_EQ(state.PairsFound, 19);
+    const int last = [&] {
+        for (int tag = 0;; ++tag)
+            if (!state.Board[tag].FaceUp)
+                return tag;
+    }();
+    game.Image1Click(last);
+    display.calls.clear();
+    game.Image1Click(partnerOf(last));
+
+    QStringList expected {
+        QStringLiteral("face %1 %2").arg(partnerOf(last)).arg(state.Board[last].Face),
+        QStringLiteral("panel 0 'Occurrences found: 20/20    '"),
+        QStringLiteral("stop clock"),
+    };
+    for (int tag = 0; tag < GameState::CardCount; ++tag)
+        expected << QStringLiteral("face %1 %2 later").arg(tag).arg(state.Board[tag].Face);
+    expected << QStringLiteral("process events") << QStringLiteral("result 'Failed attempts: 1' 'Elapsed time: 01:15'")
+             << QStringLiteral("result dialog") << QStringLiteral("history viewer");
+    EXPECT_EQ(display.calls, expected);
+
+    EXPECT_TRUE(state.GameFinished);
+    EXPECT_TRUE(state.PairMatched);
+    EXPECT_EQ(state.TurnedCount, 2);
+    EXPECT_EQ(state.ElapsedText, QStringLiteral("01:15"));
+    EXPECT_EQ(display.panels[2], QStringLiteral("Elapsed time: 01:15"));
+}
+
+TEST_F(CardGameTest, finishedBoardIsFrozen)
+{
+    findPairs(20);
+    ASSERT_TRUE(state.GameFinished);
+    const GameState finished = state;
+    display.calls.clear();
+
+    for (int tag = 0; tag < GameState::CardCount; ++tag)
+        game.Image1Click(tag);
+    for (Button button : { Button::Left, Button::Right, Button::Middle })
+        game.Image1MouseUp(button);
+
+    EXPECT_TRUE(display.calls.isEmpty());
+    EXPECT_EQ(state.PendingTags, finished.PendingTags);
+    EXPECT_EQ(state.TurnedCount, 2);
+    for (const auto &card : display.cards)
+        EXPECT_EQ(card.shows, Shows::Face);
+    EXPECT_FALSE(display.clockRunning);
+}
+
+TEST_F(CardGameTest, gameCompletedBeforeFirstTickHasNoTime)
+{
+    findPairs(20);
+    EXPECT_EQ(display.resultElapsedTime, QStringLiteral("Elapsed time: "));
+    EXPECT_EQ(display.resultFailedAttempts, QStringLiteral("Failed attempts: 0"));
+}
+
+TEST_F(CardGameTest, clicksWhileTheResultDialogIsOpenDoNothing)
+{
+    display.whileResultDialogOpen = [this] {
+        game.Image1MouseUp(Button::Right);
+        game.Image1Click(0);
+        game.StartNewGame(); // not reachable from the board, but nothing may break if it were
+    };
+    findPairs(20);
+    EXPECT_EQ(display.calls.filter(QStringLiteral("history viewer")).size(), 1);
+}
+
+TEST_F(CardGameTest, newGameAbandonsTheGameUnderWay)
+{
+    findPairs(3);
+    game.Image1Click(cardNotMatching(0));
+    for (int tick = 0; tick < 5; ++tick)
+        game.Timer1Timer();
+    const auto oldBoard = state.Board;
+
+    game.StartNewGame();
+
+    EXPECT_EQ(state.PairsFound, 0);
+    EXPECT_EQ(state.TurnedCount, 0);
+    EXPECT_FALSE(state.PairMatched);
+    EXPECT_FALSE(state.GameFinished);
+    EXPECT_TRUE(state.ElapsedText.isEmpty());
+    EXPECT_EQ(state.Minutes, 0);
+    EXPECT_EQ(state.Seconds, 0);
+    for (int tag = 0; tag < GameState::CardCount; ++tag) {
+        EXPECT_FALSE(state.Board[tag].FaceUp);
+        EXPECT_EQ(display.cards[tag].shows, Shows::Back);
+    }
+    EXPECT_NE(state.Board, oldBoard) << "a reseeded generator should not repeat the deal";
+}
+
+struct ClockCase
+{
+    int ticks;
+    const char *text;
+};
+
+class ClockTest : public CardGameTest, public ::testing::WithParamInterface<ClockCase>
+{
+};
+
+TEST_P(ClockTest, formatsMinutesAndSeconds)
+{
+    for (int tick = 0; tick < GetParam().ticks; ++tick)
+        game.Timer1Timer();
+    EXPECT_EQ(state.ElapsedText, QString::fromLatin1(GetParam().text));
+    EXPECT_EQ(display.panels[2], QStringLiteral("Elapsed time: ") + QString::fromLatin1(GetParam().text));
+    EXPECT_LT(state.Seconds, 60);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ticks, ClockTest,
+                         ::testing::Values(ClockCase { 1, "00:01" }, ClockCase { 59, "00:59" }, ClockCase { 60, "01:00" },
+                                           ClockCase { 599, "09:59" }, ClockCase { 600, "10:00" },
+                                           ClockCase { 5999, "99:59" }, ClockCase { 6000, "100:00" },
+                                           ClockCase { 60061, "1001:01" }));
+
+TEST(Deal, everyArrangementIsEquallyLikely)
+{
+    // Over many deals each face should land on a given position about equally often, and two
+    // given positions should share a face about one time in 39.
+    constexpr int Deals = 20000;
+    std::uint64_t seed = 1;
+    RandomSource random([&seed] { return seed++; });
+    GameState state;
+    state.NumRegistros = HighestTag;
+    RecordingDisplay display;
+    display.logCalls = false;
+    CardGame game(state, display, random);
+
+    std::array<int, GameState::PairCount> faceAtFirstCard {};
+    int firstTwoShareAFace = 0;
+    for (int deal = 0; deal < Deals; ++deal) {
+        game.StartNewGame();
+        ++faceAtFirstCard[state.Board[0].Face];
+        firstTwoShareAFace += state.Board[0].Face == state.Board[39].Face;
+    }
+
+    const double expectedPerFace = Deals / 20.0;
+    double chiSquare = 0;
+    for (int count : faceAtFirstCard)
+        chiSquare += (count - expectedPerFace) * (count - expectedPerFace) / expectedPerFace;
+    EXPECT_LT(chiSquare, 45.3) << "19 degrees of freedom, p = 0.001";
+    EXPECT_NEAR(firstTwoShareAFace, Deals / 39.0, 5 * std::sqrt(Deals / 39.0));
+}
+
+TEST(Deal, gamesStartedAtOnceStillDiffer)
+{
+    RandomSource random;
+    GameState state;
+    state.NumRegistros = HighestTag;
+    RecordingDisplay display;
+    CardGame game(state, display, random);
+
+    game.StartNewGame();
+    const auto first = state.Board;
+    game.StartNewGame();
+    EXPECT_NE(state.Board, first);
+}
+
+TEST(StatusTexts, clockTextPadsMinutesAndSeconds)
+{
+    EXPECT_EQ(StatusTexts::clockText(0, 0), QStringLiteral("00:00"));
+    EXPECT_EQ(StatusTexts::clockText(7, 3), QStringLiteral("07:03"));
+    EXPECT_EQ(StatusTexts::clockText(123, 45), QStringLiteral("123:45"));
+}
+
+} // namespace

@@ -1,0 +1,92 @@
+#!/usr/bin/env bash
+# Brivando's one entry point for players and developers on Debian 12:
+#   ./dev.sh play       install what is missing, build (Release) and start the game
+#   ./dev.sh test       install what is missing, build and run every test
+#   ./dev.sh sanitize   the same tests in an AddressSanitizer + UBSan build
+#   ./dev.sh fuzz       build the fuzzers with clang and run each for a while
+#   ./dev.sh bench      build (Release) and run the benchmarks
+#   ./dev.sh package    build the Debian package into build/
+set -euo pipefail
+
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+cd "$here"
+
+jobs="$(nproc)"
+
+build_packages=(
+    cmake ninja-build g++ pkg-config
+    qt6-base-dev libgl-dev libfluidsynth-dev libasound2-dev
+    fluid-soundfont-gm fonts-dejavu-core
+)
+test_packages=(
+    googletest libgtest-dev libgmock-dev
+    xvfb xauth xdotool x11-utils imagemagick
+    pulseaudio pulseaudio-utils sox fluidsynth abcmidi
+    desktop-file-utils appstream dpkg-dev file
+    clang libclang-rt-14-dev
+)
+
+as_root() {
+    if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
+}
+
+install_missing() {
+    local missing=()
+    for package in "$@"; do
+        dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' || missing+=("$package")
+    done
+    if [ ${#missing[@]} -gt 0 ]; then
+        echo "Installing: ${missing[*]}"
+        as_root apt-get update
+        as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
+    fi
+}
+
+configure_and_build() {
+    local dir="$1"
+    shift
+    cmake -S . -B "$dir" -G Ninja "$@"
+    cmake --build "$dir" --parallel "$jobs"
+}
+
+run_tests() {
+    local dir="$1"
+    ctest --test-dir "$dir" --output-on-failure --parallel "$jobs"
+}
+
+case "${1:-}" in
+play)
+    install_missing "${build_packages[@]}"
+    configure_and_build build -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
+    exec build/app/brivando
+    ;;
+test)
+    install_missing "${build_packages[@]}" "${test_packages[@]}"
+    configure_and_build build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    run_tests build-test
+    ;;
+sanitize)
+    install_missing "${build_packages[@]}" "${test_packages[@]}"
+    configure_and_build build-asan -DCMAKE_BUILD_TYPE=Debug -DBRIVANDO_SANITIZE=ON
+    ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 run_tests build-asan
+    ;;
+fuzz)
+    install_missing "${build_packages[@]}" "${test_packages[@]}"
+    CXX=clang++ configure_and_build build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRIVANDO_FUZZ=ON -DBUILD_TESTING=OFF
+    cmake --build build-fuzz --target fuzz-run
+    ;;
+bench)
+    install_missing "${build_packages[@]}" "${test_packages[@]}"
+    configure_and_build build-bench -DCMAKE_BUILD_TYPE=Release
+    cmake --build build-bench --target bench-run
+    ;;
+package)
+    install_missing "${build_packages[@]}" dpkg-dev file
+    configure_and_build build -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
+    (cd build && cpack -G DEB)
+    ;;
+*)
+    sed -n '2,9p' "$0" | sed 's/^# \{0,1\}//'
+    exit 2
+    ;;
+esac

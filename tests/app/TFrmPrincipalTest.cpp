@@ -1,0 +1,353 @@
+#include "app/CardImage.h"
+#include "app/TFrmAbout.h"
+#include "app/TFrmPrincipal.h"
+#include "music/SongState.h"
+#include "platform/ApplicationErrorBox.h"
+#include "platform/RandomSource.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDesktopServices>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTimer>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+constexpr int Pitch = 89;
+constexpr int FirstCard = 17;
+
+// Answers the next modal box once it is up.
+void answerNextModal(const std::function<void(QWidget *)> &answer)
+{
+    QTimer::singleShot(0, [answer] {
+        QTRY_VERIFY(QApplication::activeModalWidget() != nullptr);
+        answer(QApplication::activeModalWidget());
+    });
+}
+
+} // namespace
+
+class UrlRecorder : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+public Q_SLOTS:
+    void open(const QUrl &url) { opened << url; }
+};
+
+class TFrmPrincipalTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    GameState m_state;
+    SongState m_songs;
+    std::unique_ptr<RandomSource> m_random;
+    std::unique_ptr<TFrmPrincipal> m_window;
+    QStringList m_errors;
+
+    int partnerOf(int tag) const
+    {
+        for (int other = 0; other < GameState::CardCount; ++other)
+            if (other != tag && m_state.Board[other].Face == m_state.Board[tag].Face)
+                return other;
+        return -1;
+    }
+    int missFor(int tag) const
+    {
+        for (int other = 0; other < GameState::CardCount; ++other)
+            if (m_state.Board[other].Face != m_state.Board[tag].Face)
+                return other;
+        return -1;
+    }
+    QImage cardImage(int tag) const { return m_window->card(tag)->grab().toImage(); }
+    QImage expectedFace(int tag) const
+    {
+        // A face is drawn over the board's green, corners included.
+        QImage face(QStringLiteral(":/faces/face%1.png").arg(m_state.Board[tag].Face, 2, 10, QLatin1Char('0')));
+        QImage expected(face.size(), QImage::Format_RGB32);
+        expected.fill(QColor(0, 128, 0));
+        QPainter(&expected).drawImage(0, 0, face);
+        return expected;
+    }
+    void rightReleaseAt(QWidget *widget, QPoint position)
+    {
+        QTest::mousePress(widget, Qt::RightButton, {}, position);
+        QTest::mouseRelease(widget, Qt::RightButton, {}, position);
+    }
+    QAction *action(const char *name) const { return m_window->findChild<QAction *>(QString::fromLatin1(name)); }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_errors.clear();
+        ApplicationErrorBox::setPresenter([this](const QString &text) { m_errors << text; });
+        m_state = GameState();
+        m_random = std::make_unique<RandomSource>([] { return 7u; });
+        m_window = std::make_unique<TFrmPrincipal>(m_state, m_songs, *m_random);
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    }
+
+    void cleanup()
+    {
+        m_window.reset();
+        ApplicationErrorBox::setPresenter({});
+        QVERIFY(m_errors.isEmpty());
+    }
+
+    void cardsHaveTheirNamesTagsAndPlaces_data()
+    {
+        QTest::addColumn<int>("tag");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("first") << 0 << "Image2";
+        QTest::newRow("row 0 col 6") << 6 << "Image1";
+        QTest::newRow("row 0 col 7") << 7 << "Image36";
+        QTest::newRow("row 1 col 6") << 14 << "Image32";
+        QTest::newRow("row 3 col 0") << 24 << "Image20";
+        QTest::newRow("last") << 39 << "Image40";
+    }
+    void cardsHaveTheirNamesTagsAndPlaces()
+    {
+        QFETCH(int, tag);
+        QFETCH(QString, name);
+        auto *card = m_window->board()->findChild<CardImage *>(name);
+        QVERIFY(card);
+        QCOMPARE(card->Tag(), tag);
+        QCOMPARE(card->geometry(), QRect(FirstCard + Pitch * (tag % 8), FirstCard + Pitch * (tag / 8), 79, 79));
+    }
+
+    void everyTagHasOneCard()
+    {
+        const auto cards = m_window->board()->findChildren<CardImage *>();
+        QCOMPARE(cards.size(), 40);
+        QSet<int> tags;
+        for (auto *card : cards)
+            tags << card->Tag();
+        QCOMPARE(tags.size(), 40);
+    }
+
+    void windowStartsLikeAFreshGame()
+    {
+        QCOMPARE(m_window->windowTitle(), QStringLiteral("Brivando"));
+        QCOMPARE(m_window->board()->size(), QSize(736, 488 - TFrmPrincipal::StatusBarHeight));
+        QCOMPARE(m_window->statusBar()->height(), TFrmPrincipal::StatusBarHeight);
+        QCOMPARE(m_window->statusPanel(0)->text(), QStringLiteral("Occurrences found: 0/20    "));
+        QCOMPARE(m_window->statusPanel(1)->text(), QStringLiteral("Failed attempts: 0"));
+        QCOMPARE(m_window->statusPanel(2)->text(), QStringLiteral("Elapsed time: 00:00"));
+        QCOMPARE(m_window->Timer1()->interval(), 1000);
+        QVERIFY(m_window->Timer1()->isActive());
+        const QImage back = cardImage(0);
+        for (int tag = 1; tag < GameState::CardCount; ++tag)
+            QCOMPARE(cardImage(tag), back);
+        QVERIFY(m_songs.SongsFolder.endsWith(QStringLiteral("/Canciones/")));
+    }
+
+    void statusPanelsSitWhereTheyShould()
+    {
+        const auto panelRect = [this](int i) {
+            QLabel *panel = m_window->statusPanel(i);
+            return QRect(panel->mapTo(m_window.get(), QPoint(0, 0)), panel->size());
+        };
+        QCOMPARE(panelRect(0).left(), 0);
+        QCOMPARE(panelRect(0).width(), 440);
+        QCOMPARE(panelRect(1).left(), 440);
+        QCOMPARE(panelRect(1).width(), 130);
+        QCOMPARE(panelRect(2).left(), 570);
+        QCOMPARE(panelRect(2).right(), m_window->width() - 1);
+        QVERIFY(m_window->statusPanel(0)->alignment() & Qt::AlignRight);
+        QVERIFY(!m_window->statusBar()->isSizeGripEnabled());
+    }
+
+    void menusReadAsDesigned()
+    {
+        QStringList captions;
+        for (QAction *menu : m_window->menuBar()->actions()) {
+            captions << menu->text();
+            for (QAction *item : menu->menu()->actions())
+                captions << QStringLiteral("  ") + (item->isSeparator() ? QStringLiteral("-") : item->text());
+        }
+        const QStringList expected {
+            "File", "  Start New Game", "  -", "  Exit",
+            "Audio", "  Play/Restart Default Song", "  Play Random Song", "  Stop Song", "  -", "  Select Song...",
+            "History", "  View Game History...",
+            "Help", "  How To Play...", "  -", "  About Brivando...",
+        };
+        QCOMPARE(captions, expected);
+        for (QAction *menu : m_window->menuBar()->actions())
+            for (QAction *item : menu->menu()->actions())
+                QVERIFY(item->shortcut().isEmpty() && !item->isCheckable() && item->isEnabled());
+    }
+
+    void clickTurnsACardAndShowsItsFace()
+    {
+        QTest::mouseClick(m_window->card(5), Qt::LeftButton);
+        QVERIFY(m_state.Board[5].FaceUp);
+        QCOMPARE(cardImage(5), expectedFace(5));
+    }
+
+    void pressOnOneCardReleasedOnAnotherIsNoClick()
+    {
+        QTest::mousePress(m_window->card(0), Qt::LeftButton);
+        // The press grabbed the pointer, so the release comes to the same card, off its area.
+        QTest::mouseRelease(m_window->card(0), Qt::LeftButton, {}, QPoint(Pitch + 5, 5));
+        QVERIFY(!m_state.Board[0].FaceUp);
+    }
+
+    void doubleClickTurnsOnce()
+    {
+        const int tag = 3;
+        QTest::mouseDClick(m_window->card(tag), Qt::LeftButton);
+        QCOMPARE(m_state.TurnedCount, 1);
+        QVERIFY(m_state.Board[tag].FaceUp);
+    }
+
+    void rightReleaseSettles_data()
+    {
+        QTest::addColumn<QPoint>("where");
+        QTest::newRow("on a card") << QPoint(FirstCard + 20, FirstCard + 20);
+        QTest::newRow("left margin") << QPoint(5, 200);
+        QTest::newRow("gap between cards") << QPoint(FirstCard + 79 + 4, FirstCard + 30);
+        QTest::newRow("bottom margin") << QPoint(300, 488 - TFrmPrincipal::StatusBarHeight - 3);
+    }
+    void rightReleaseSettles()
+    {
+        QFETCH(QPoint, where);
+        QTest::mouseClick(m_window->card(0), Qt::LeftButton);
+        QTest::mouseClick(m_window->card(missFor(0)), Qt::LeftButton);
+        QWidget *target = m_window->board()->childAt(where);
+        rightReleaseAt(target ? target : m_window->board(), target ? target->mapFrom(m_window->board(), where) : where);
+        QCOMPARE(m_state.FailedAttempts, 1);
+        QCOMPARE(m_window->statusPanel(1)->text(), QStringLiteral("Failed attempts: 1"));
+        QCOMPARE(cardImage(0), cardImage(20 == missFor(0) ? 21 : 20));
+    }
+
+    void releasesThatDoNotSettle()
+    {
+        QTest::mouseClick(m_window->card(0), Qt::LeftButton);
+        QTest::mouseClick(m_window->card(missFor(0)), Qt::LeftButton);
+        rightReleaseAt(m_window->statusBar(), QPoint(100, 5));
+        rightReleaseAt(m_window->statusPanel(2), QPoint(10, 5));
+        rightReleaseAt(m_window->menuBar(), QPoint(300, 5));
+        for (auto button : { Qt::LeftButton, Qt::MiddleButton }) {
+            QTest::mousePress(m_window->board(), button, {}, QPoint(5, 5));
+            QTest::mouseRelease(m_window->board(), button, {}, QPoint(5, 5));
+        }
+        QCOMPARE(m_state.TurnedCount, 2);
+        QCOMPARE(m_state.FailedAttempts, 0);
+    }
+
+    void pairShowsFoundMarkers()
+    {
+        const int partner = partnerOf(0);
+        QTest::mouseClick(m_window->card(0), Qt::LeftButton);
+        QTest::mouseClick(m_window->card(partner), Qt::LeftButton);
+        QCOMPARE(m_window->statusPanel(0)->text(), QStringLiteral("Occurrences found: 1/20    "));
+        rightReleaseAt(m_window->card(partner), QPoint(10, 10));
+        QVERIFY(cardImage(0) != cardImage(missFor(0)));
+        QCOMPARE(cardImage(0), cardImage(partner));
+        QVERIFY(cardImage(0) != expectedFace(0));
+    }
+
+    void clockRunsWhileAModalBoxIsOpen()
+    {
+        m_window->Timer1()->setInterval(20);
+        m_window->Timer1()->start();
+        QString textWhileOpen;
+        answerNextModal([&](QWidget *box) {
+            QCOMPARE(box->windowTitle(), QStringLiteral("How To Play"));
+            QVERIFY(qobject_cast<QMessageBox *>(box)->text() == TFrmPrincipal::HowToPlayText);
+            QTest::qWait(200);
+            textWhileOpen = m_window->statusPanel(2)->text();
+            qobject_cast<QMessageBox *>(box)->button(QMessageBox::Ok)->click();
+        });
+        action("HowToPlay1")->trigger();
+        QVERIFY(textWhileOpen.startsWith(QStringLiteral("Elapsed time: 00:")));
+        QVERIFY(textWhileOpen != QStringLiteral("Elapsed time: 00:00"));
+    }
+
+    void startNewGameResetsTheBoard()
+    {
+        QTest::mouseClick(m_window->card(0), Qt::LeftButton);
+        const auto before = m_state.Board;
+        action("Iniciarjuego1")->trigger();
+        QCOMPARE(m_state.TurnedCount, 0);
+        QVERIFY(m_state.Board != before);
+        QCOMPARE(cardImage(0), cardImage(1));
+    }
+
+    void exitClosesTheWindow()
+    {
+        action("Salir1")->trigger();
+        QVERIFY(!m_window->isVisible());
+    }
+
+    void aboutDialogIsFreshEachTime()
+    {
+        QPointer<QWidget> first;
+        for (int showing = 0; showing < 2; ++showing) {
+            answerNextModal([&](QWidget *dialog) {
+                QVERIFY(dialog != first.data() || first.isNull());
+                first = dialog;
+                QCOMPARE(dialog->windowTitle(), QStringLiteral("About Brivando"));
+                QTest::keyClick(dialog, Qt::Key_Return);
+            });
+            action("Acercade1")->trigger();
+            QTRY_VERIFY(first.isNull());
+        }
+    }
+
+    void aboutDialogTextsAndKeys()
+    {
+        TFrmAbout about;
+        QCOMPARE(about.windowTitle(), QStringLiteral("About Brivando"));
+        QCOMPARE(about.LblAppNombre->text(), QStringLiteral("Brivando"));
+        QVERIFY(about.LblAppNombre->font().bold());
+        QCOMPARE(about.LblAppVersion->text(), QStringLiteral("Version 1.2.0.103"));
+        QCOMPARE(about.LblAppAutor->geometry(), QRect(128, 43, 177, 13));
+        QCOMPARE(about.LblAppLicencia->text(), QStringLiteral("MIT"));
+        QCOMPARE(about.LblAppLicencia->geometry().topLeft(), QPoint(224, 70));
+        QCOMPARE(about.LblAppSitioWeb->geometry(), QRect(224, 86, 145, 13));
+        QCOMPARE(about.Label3->text().count(QLatin1Char('\n')), 1);
+        QCOMPARE(about.size(), QSize(377, 155));
+        QVERIFY(about.BtnAceptar->isDefault());
+
+        about.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&about));
+        QTest::keyClick(&about, Qt::Key_Escape);
+        QVERIFY(about.isVisible());
+
+        UrlRecorder recorder;
+        QDesktopServices::setUrlHandler(QStringLiteral("https"), &recorder, "open");
+        QTest::mouseClick(about.LblAppSitioWeb, Qt::LeftButton);
+        QTest::mouseClick(about.LblAppSitioWeb, Qt::LeftButton);
+        QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+        QCOMPARE(recorder.opened.size(), 2);
+        QCOMPARE(recorder.opened.first(), QUrl(QStringLiteral("https://www.example.org/brivando")));
+        QVERIFY(about.isVisible());
+
+        QTest::keyClick(&about, Qt::Key_Return);
+        QVERIFY(!about.isVisible());
+        QCOMPARE(about.result(), int(QDialog::Accepted));
+    }
+
+    void errorInAHandlerIsShownAndTheProgramGoesOn()
+    {
+        QStringList shown;
+        ApplicationErrorBox::setPresenter([&](const QString &text) { shown << text; });
+        const bool completed = ApplicationErrorBox::run([] { throw std::runtime_error("disk on fire"); });
+        QVERIFY(!completed);
+        QCOMPARE(shown, QStringList { QStringLiteral("disk on fire") });
+    }
+};
+
+QTEST_MAIN(TFrmPrincipalTest)
+#include "TFrmPrincipalTest.moc"

@@ -1,0 +1,160 @@
+#!/usr/bin/env python3
+"""Plays a whole game in the real program under a real X server: the board maps, a click turns
+a card, every pair is found, the result is saved under a typed name and the history viewer
+lists it, and the history file on disk holds exactly the expected bytes."""
+
+import os
+import re
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from xsession import XSession  # noqa: E402
+
+GREEN = (0, 128, 0)
+CARD, FIRST, PITCH, COLUMNS, CARDS = 79, 17, 89, 8, 40
+CLIENT_WIDTH, CLIENT_HEIGHT = 736, 488
+PLAYER = "Ada Lovelace"
+
+
+def fail(message):
+    print("FAIL:", message)
+    sys.exit(1)
+
+
+class Board:
+    def __init__(self, session, window):
+        self.session = session
+        x, y, width, height = session.geometry(window)
+        if width != CLIENT_WIDTH:
+            fail(f"window is {width} wide, not {CLIENT_WIDTH}")
+        screen = session.screenshot()
+        # The menu bar sits above the board; the board starts at the first green row.
+        top = next((row for row in range(y, y + height) if screen.pixel(x + 3, row) == GREEN), None)
+        if top is None:
+            fail("no green board in the window")
+        if y + height - top != CLIENT_HEIGHT:
+            fail(f"board and status bar are {y + height - top} high, not {CLIENT_HEIGHT}")
+        self.left, self.top = x, top
+
+    def origin(self, tag):
+        return self.left + FIRST + PITCH * (tag % COLUMNS), self.top + FIRST + PITCH * (tag // COLUMNS)
+
+    def picture(self, screen, tag):
+        x, y = self.origin(tag)
+        return screen.region(x, y, CARD, CARD)
+
+    def click(self, tag, button=1):
+        x, y = self.origin(tag)
+        self.session.click(x + CARD // 2, y + CARD // 2, button)
+
+    def settle_in_gap(self):
+        # A right release in the gap between the first two cards settles like one on a card.
+        x, y = self.origin(0)
+        self.session.click(x + CARD + 5, y + CARD // 2, 3)
+
+    def wait_for(self, tag, differs_from, timeout=5):
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            picture = self.picture(self.session.screenshot(), tag)
+            if picture != differs_from:
+                return picture
+            time.sleep(0.02)
+        fail(f"card {tag} did not change")
+
+
+def check_fresh_board(board):
+    screen = board.session.screenshot()
+    back = board.picture(screen, 0)
+    if all(pixel == GREEN for pixel in zip(back[0::3], back[1::3], back[2::3])):
+        fail("card 0 is not drawn")
+    for tag in range(CARDS):
+        if board.picture(screen, tag) != back:
+            fail(f"card {tag} does not show the back")
+    return back
+
+
+def play_to_completion(board, back):
+    """Turns the cards two by two to learn them, then turns every remaining pair."""
+    faces, found, misses = {}, set(), 0
+    for first in range(0, CARDS, 2):
+        second = first + 1
+        board.click(first)
+        faces[first] = board.wait_for(first, back)
+        board.click(second)
+        faces[second] = board.wait_for(second, back)
+        if faces[first] == faces[second]:
+            found |= {first, second}
+            if len(found) == CARDS:
+                return misses
+        else:
+            misses += 1
+        board.settle_in_gap()
+        board.wait_for(second, faces[second])
+    by_face = {}
+    for tag, picture in faces.items():
+        if tag not in found:
+            by_face.setdefault(picture, []).append(tag)
+    pairs = list(by_face.values())
+    if any(len(pair) != 2 for pair in pairs):
+        fail("the board does not hold pairs")
+    for index, (first, second) in enumerate(pairs):
+        board.click(first)
+        board.wait_for(first, back)
+        board.click(second)
+        if index < len(pairs) - 1:
+            board.wait_for(second, back)
+            board.click(second, 3)
+            board.wait_for(second, faces[second])
+    return misses
+
+
+def main():
+    program = sys.argv[1]
+    screenshot_path = sys.argv[2] if len(sys.argv) > 2 else None
+    session = XSession()
+    try:
+        session.start([program])
+        window = session.wait_for_window("Brivando")
+        time.sleep(0.3)
+        board = Board(session, window)
+        back = check_fresh_board(board)
+        if screenshot_path:
+            session.save_png(screenshot_path)
+
+        misses = play_to_completion(board, back)
+
+        session.wait_for_window("Game Completed")
+        session.type(PLAYER)
+        session.key("Return")
+        session.wait_for_window("Game History")
+        time.sleep(0.3)
+
+        history = os.path.join(session.env["XDG_DATA_HOME"], "Brivando", "Historial.dat")
+        with open(history, "rb") as file:
+            data = file.read()
+        expected = re.compile(
+            rb"\xef\xbb\xbf\[" + PLAYER.encode() + rb"\]\r\nTiempo=\d\d:\d\d\r\nIntentos="
+            + str(misses).encode() + rb"\r\n\r\n")
+        if not expected.fullmatch(data):
+            fail(f"history file holds {data!r}")
+
+        session.key("Return")  # Close is the viewer's default button
+        if not session.window_gone("Game History"):
+            fail("the history viewer did not close")
+        # File › Exit: open the first menu, step past "Start New Game" to "Exit".
+        session.click(board.left + 15, board.top - 10)
+        session.key("Down", "Down", "Return")
+        try:
+            code = session.program.wait(timeout=10)
+        except Exception:
+            fail("the program did not exit after its window closed")
+        if code != 0:
+            fail(f"the program exited with {code}")
+        print(f"PASS: full game with {misses} failed attempts saved and listed")
+    finally:
+        session.close()
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,126 @@
+"""A private X server and the means to look at it and act on it, for end-to-end tests."""
+
+import os
+import shutil
+import subprocess
+import tempfile
+import time
+
+
+def free_display():
+    for number in range(90, 200):
+        if not os.path.exists(f"/tmp/.X{number}-lock") and not os.path.exists(f"/tmp/.X11-unix/X{number}"):
+            return f":{number}"
+    raise RuntimeError("no free X display number")
+
+
+class XSession:
+    WIDTH, HEIGHT = 1280, 1024
+
+    def __init__(self):
+        self.display = free_display()
+        self.home = tempfile.mkdtemp(prefix="brivando-e2e-")
+        self.env = dict(os.environ)
+        for name in ("WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_CURRENT_DESKTOP", "QT_SCALE_FACTOR"):
+            self.env.pop(name, None)
+        self.env.update(
+            DISPLAY=self.display,
+            HOME=self.home,
+            XDG_DATA_HOME=os.path.join(self.home, "data"),
+            XDG_CONFIG_HOME=os.path.join(self.home, "config"),
+            QT_QPA_PLATFORM="xcb",
+        )
+        self.xvfb = subprocess.Popen(
+            ["Xvfb", self.display, "-screen", "0", f"{self.WIDTH}x{self.HEIGHT}x24", "-nolisten", "tcp"],
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self._wait_for_server()
+        self.program = None
+
+    def _wait_for_server(self):
+        deadline = time.monotonic() + 10
+        while time.monotonic() < deadline:
+            if subprocess.run(["xdpyinfo"], env=self.env, stdout=subprocess.DEVNULL,
+                              stderr=subprocess.DEVNULL).returncode == 0:
+                return
+            time.sleep(0.05)
+        raise RuntimeError("Xvfb did not start")
+
+    def start(self, argv, extra_env=None):
+        env = dict(self.env, **(extra_env or {}))
+        self.program = subprocess.Popen(argv, env=env)
+        return self.program
+
+    def run(self, *argv):
+        return subprocess.run(list(argv), env=self.env, check=True, capture_output=True, text=True).stdout
+
+    def wait_for_window(self, title, timeout=20):
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", f"^{title}$"],
+                                   env=self.env, capture_output=True, text=True).stdout.split()
+            if found:
+                return found[0]
+            if self.program and self.program.poll() is not None:
+                raise RuntimeError(f"the program exited with {self.program.returncode} before '{title}' showed")
+            time.sleep(0.05)
+        raise RuntimeError(f"no window titled '{title}'")
+
+    def window_gone(self, title, timeout=10):
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", f"^{title}$"],
+                                   env=self.env, capture_output=True, text=True).stdout.split()
+            if not found:
+                return True
+            time.sleep(0.05)
+        return False
+
+    def geometry(self, window):
+        """(x, y, width, height) of a window's client area on the screen."""
+        info = self.run("xwininfo", "-id", window)
+        values = {}
+        for line in info.splitlines():
+            line = line.strip()
+            for key in ("Absolute upper-left X", "Absolute upper-left Y", "Width", "Height"):
+                if line.startswith(key + ":"):
+                    values[key] = int(line.split(":")[1])
+        return (values["Absolute upper-left X"], values["Absolute upper-left Y"], values["Width"], values["Height"])
+
+    def screenshot(self):
+        raw = subprocess.run(["import", "-silent", "-window", "root", "-depth", "8", "rgb:-"],
+                             env=self.env, check=True, capture_output=True).stdout
+        return Screen(raw, self.WIDTH, self.HEIGHT)
+
+    def save_png(self, path):
+        subprocess.run(["import", "-silent", "-window", "root", path], env=self.env, check=True)
+
+    def click(self, x, y, button=1):
+        self.run("xdotool", "mousemove", "--sync", str(x), str(y), "click", str(button))
+
+    def key(self, *keys):
+        self.run("xdotool", "key", "--clearmodifiers", *keys)
+
+    def type(self, text):
+        self.run("xdotool", "type", "--delay", "20", text)
+
+    def close(self):
+        if self.program and self.program.poll() is None:
+            self.program.kill()
+            self.program.wait()
+        self.xvfb.terminate()
+        self.xvfb.wait()
+        shutil.rmtree(self.home, ignore_errors=True)
+
+
+class Screen:
+    def __init__(self, raw, width, height):
+        self.raw, self.width, self.height = raw, width, height
+
+    def pixel(self, x, y):
+        offset = (y * self.width + x) * 3
+        return tuple(self.raw[offset:offset + 3])
+
+    def region(self, x, y, width, height):
+        rows = [self.raw[((y + row) * self.width + x) * 3:((y + row) * self.width + x + width) * 3]
+                for row in range(height)]
+        return b"".join(rows)

@@ -1,1 +1,269 @@
 #include "FluidSynthPlayer.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLoggingCategory>
+
+#include <alsa/asoundlib.h>
+#include <fluidsynth.h>
+
+#include <array>
+#include <cstdarg>
+
+Q_LOGGING_CATEGORY(lcFluidSynth, "brivando.fluidsynth", QtWarningMsg)
+
+namespace {
+
+// Tried in this order. JACK is left out on purpose: its first try can start a jackd server and
+// take seconds.
+constexpr std::array AudioDrivers { "pulseaudio", "alsa" };
+
+// Preferred sound fonts; any other *.sf2 of the folder is the last resort.
+constexpr std::array PreferredSoundFonts { "default-GM.sf2", "FluidR3_GM.sf2" };
+const QString SoundFontPattern = QStringLiteral("*.sf2");
+
+constexpr QByteArrayView MidiFileSignature = "MThd";
+constexpr int LoopForever = -1;
+constexpr int AllChannels = -1;
+constexpr int ResetPresets = 1;
+
+void forwardFluidSynthLog(int level, const char *message, void *)
+{
+    qCDebug(lcFluidSynth, "fluidsynth (%d): %s", level, message);
+}
+
+// libasound writes "ALSA lib ..." lines straight to stderr when no device answers.
+void ignoreAlsaError(const char *, int, const char *, int, const char *, ...) { }
+
+void routeLibraryMessages()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        for (const int level : { FLUID_PANIC, FLUID_ERR, FLUID_WARN, FLUID_INFO, FLUID_DBG }) {
+            fluid_set_log_function(level, forwardFluidSynthLog, nullptr);
+        }
+        snd_lib_error_set_handler(ignoreAlsaError);
+    });
+}
+
+// A song that is empty or lasts zero ticks restarts again and again inside one pass of
+// FluidSynth's player when it loops, locking up the audio thread. So a song starts out played
+// once and is switched to looping as soon as the player has loaded it and found it lasts.
+int loopOnceLoaded(void *player, int)
+{
+    auto *fluidPlayer = static_cast<fluid_player_t *>(player);
+    if (fluid_player_get_total_ticks(fluidPlayer) > 0) {
+        fluid_player_set_loop(fluidPlayer, LoopForever);
+    }
+    return FLUID_OK;
+}
+
+QStringList soundFontCandidates(const QString &folder)
+{
+    const QDir dir(folder);
+    QStringList candidates;
+    for (const char *name : PreferredSoundFonts) {
+        candidates.append(dir.filePath(QString::fromLatin1(name)));
+    }
+    for (const QString &name : dir.entryList({ SoundFontPattern }, QDir::Files, QDir::Name)) {
+        candidates.append(dir.filePath(name));
+    }
+    return candidates;
+}
+
+} // namespace
+
+FluidSynthPlayer::FluidSynthPlayer(Output output, const QString &soundFontFolder)
+    : m_output(output)
+    , m_soundFontFolder(soundFontFolder)
+    , m_worker([this] { run(); })
+{ }
+
+FluidSynthPlayer::~FluidSynthPlayer()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_quit = true;
+    }
+    m_changed.notify_all();
+    m_worker.join();
+}
+
+bool FluidSynthPlayer::open(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return false;
+    }
+    const QByteArray song = file.readAll();
+    if (!song.startsWith(MidiFileSignature)) {
+        return false;
+    }
+    changeRequest([&song](Request &request) {
+        request.song = song;
+        request.playing = false;
+    });
+    return true;
+}
+
+void FluidSynthPlayer::playLooped()
+{
+    changeRequest([](Request &request) { request.playing = true; });
+}
+
+void FluidSynthPlayer::stop()
+{
+    changeRequest([](Request &request) { request.playing = false; });
+}
+
+void FluidSynthPlayer::close()
+{
+    changeRequest([](Request &request) { request = Request {}; });
+}
+
+void FluidSynthPlayer::renderFrames(float *left, float *right, int frames)
+{
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_ready && m_carriedOut == m_requested; });
+    }
+    if (m_output != Output::Memory) {
+        std::fill_n(left, frames, 0.0F);
+        std::fill_n(right, frames, 0.0F);
+        return;
+    }
+    fluid_synth_write_float(m_synth, frames, left, 0, 1, right, 0, 1);
+}
+
+bool FluidSynthPlayer::waitUntilReady()
+{
+    std::unique_lock lock(m_mutex);
+    m_changed.wait(lock, [this] { return m_ready; });
+    return m_hasSoundFont;
+}
+
+void FluidSynthPlayer::changeRequest(const std::function<void(Request &)> &change)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        change(m_request);
+        ++m_requested;
+    }
+    m_changed.notify_all();
+}
+
+void FluidSynthPlayer::run()
+{
+    setUp();
+    std::unique_lock lock(m_mutex);
+    m_ready = true;
+    m_changed.notify_all();
+    while (true) {
+        m_changed.wait(lock, [this] { return m_quit || m_carriedOut != m_requested; });
+        if (m_quit) {
+            break;
+        }
+        const Request request = m_request;
+        const std::uint64_t requested = m_requested;
+        lock.unlock();
+        carryOut(request);
+        lock.lock();
+        m_carriedOut = requested;
+        m_changed.notify_all();
+    }
+    lock.unlock();
+    tearDown();
+}
+
+void FluidSynthPlayer::setUp()
+{
+    routeLibraryMessages();
+    m_settings = new_fluid_settings();
+    fluid_settings_setnum(m_settings, "synth.sample-rate", SampleRate);
+    // Only the instruments a song uses take memory; locking them would hit an ordinary user's
+    // small memory-lock limit.
+    fluid_settings_setint(m_settings, "synth.dynamic-sample-loading", 1);
+    fluid_settings_setint(m_settings, "synth.lock-memory", 0);
+    // The loop point keeps ringing notes; a new song gets a reset from silence() instead.
+    fluid_settings_setint(m_settings, "player.reset-synth", 0);
+    m_synth = new_fluid_synth(m_settings);
+    const bool hasSoundFont = m_synth && loadSoundFont();
+    if (m_synth && m_output == Output::SoundServer) {
+        startAudioDriver();
+    }
+    std::lock_guard lock(m_mutex);
+    m_hasSoundFont = hasSoundFont;
+}
+
+bool FluidSynthPlayer::loadSoundFont()
+{
+    for (const QString &candidate : soundFontCandidates(m_soundFontFolder)) {
+        if (QFile::exists(candidate)
+            && fluid_synth_sfload(m_synth, QFile::encodeName(candidate).constData(), ResetPresets)
+                != FLUID_FAILED) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void FluidSynthPlayer::startAudioDriver()
+{
+    for (const char *driver : AudioDrivers) {
+        fluid_settings_setstr(m_settings, "audio.driver", driver);
+        m_driver = new_fluid_audio_driver(m_settings, m_synth);
+        if (m_driver) {
+            return;
+        }
+    }
+}
+
+void FluidSynthPlayer::carryOut(const Request &request)
+{
+    if (!m_synth) {
+        return;
+    }
+    if (request.playing) {
+        startSong(request.song);
+    } else {
+        silence();
+    }
+}
+
+void FluidSynthPlayer::startSong(const QByteArray &song)
+{
+    silence();
+    m_player = new_fluid_player(m_synth);
+    if (!m_player) {
+        return;
+    }
+    fluid_player_set_tick_callback(m_player, loopOnceLoaded, m_player);
+    fluid_player_add_mem(m_player, song.constData(), static_cast<size_t>(song.size()));
+    fluid_player_play(m_player);
+}
+
+void FluidSynthPlayer::silence()
+{
+    if (m_player) {
+        fluid_player_stop(m_player);
+        delete_fluid_player(m_player);
+        m_player = nullptr;
+    }
+    fluid_synth_all_sounds_off(m_synth, AllChannels);
+    // Also clears the reverb and chorus tails and the last song's instruments.
+    fluid_synth_system_reset(m_synth);
+}
+
+void FluidSynthPlayer::tearDown()
+{
+    if (m_driver) {
+        delete_fluid_audio_driver(m_driver);
+    }
+    if (m_player) {
+        delete_fluid_player(m_player);
+    }
+    if (m_synth) {
+        delete_fluid_synth(m_synth);
+    }
+    delete_fluid_settings(m_settings);
+}

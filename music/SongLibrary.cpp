@@ -1,0 +1,138 @@
+#include "SongLibrary.h"
+
+#include "music/CommandPlayer.h"
+#include "platform/FolderListing.h"
+#include "platform/MciCommandText.h"
+#include "platform/RandomSource.h"
+
+#include <QFileInfo>
+
+namespace {
+
+const QString SongPattern = QStringLiteral("*.mid");
+const QString SongExtension = QStringLiteral(".mid");
+const QString StopCommand = QStringLiteral("stop midi");
+const QString CloseCommand = QStringLiteral("close midi");
+const QString OpenCommandStart = QStringLiteral("open ");
+const QString OpenCommandEnd = QStringLiteral(" type mpegvideo alias midi");
+const QString PlayCommand = QStringLiteral("play midi repeat");
+const QString NowPlaying = QStringLiteral("Now playing: ");
+const QString NothingPlaying = QStringLiteral("(none)");
+
+QString withoutLastExtension(const QString &name)
+{
+    const qsizetype dot = name.lastIndexOf(u'.');
+    return dot < 0 ? name : name.left(dot);
+}
+
+bool isFile(const QString &path)
+{
+    return QFileInfo(path).isFile();
+}
+
+} // namespace
+
+SongLibrary::SongLibrary(SongState &state, RandomSource &random, CommandPlayer &player)
+    : m_state(state)
+    , m_random(random)
+    , m_player(player)
+{ }
+
+void SongLibrary::LoadSongList()
+{
+    for (const QString &name : FolderListing::matchingNames(m_state.SongsFolder, SongPattern)) {
+        m_rows.append(withoutLastExtension(name));
+    }
+}
+
+void SongLibrary::playStartUpSong()
+{
+    m_state.CurrentSong = m_random.below(rowCount());
+    if (!m_rows.isEmpty()) {
+        PlaySongRow(m_state.CurrentSong);
+    }
+}
+
+bool SongLibrary::PlaySongRow(int i)
+{
+    const QString path = songFile(i);
+    if (path.isEmpty()) {
+        return false;
+    }
+    ReproducirMusica(MciCommandText::quoted(path));
+    return true;
+}
+
+void SongLibrary::ReproducirMusica(const QString &Archivo)
+{
+    m_player.sendCommand(StopCommand);
+    m_player.sendCommand(CloseCommand);
+    m_player.sendCommand(OpenCommandStart + Archivo + OpenCommandEnd);
+    m_player.sendCommand(PlayCommand);
+    m_state.IsPlaying = true;
+}
+
+void SongLibrary::DetenerReproduccion()
+{
+    m_player.sendCommand(StopCommand);
+    m_player.sendCommand(CloseCommand);
+    m_state.IsPlaying = false;
+}
+
+void SongLibrary::playChosenRow(int row)
+{
+    if (PlaySongRow(row)) {
+        m_state.CurrentSong = row;
+    }
+}
+
+void SongLibrary::playDefaultSong()
+{
+    if (!m_rows.isEmpty()) {
+        PlaySongRow(m_state.CurrentSong);
+    }
+}
+
+void SongLibrary::playRandomSong()
+{
+    m_state.CurrentSong = m_random.below(rowCount());
+    if (!m_rows.isEmpty()) {
+        PlaySongRow(m_state.CurrentSong);
+    }
+}
+
+void SongLibrary::stopSong()
+{
+    DetenerReproduccion();
+}
+
+std::optional<QString> SongLibrary::nowPlayingText() const
+{
+    if (m_rows.isEmpty()) {
+        return std::nullopt;
+    }
+    if (m_state.IsPlaying && hasRow(m_state.CurrentSong)) {
+        return NowPlaying + m_rows.at(m_state.CurrentSong);
+    }
+    return NowPlaying + NothingPlaying;
+}
+
+QString SongLibrary::songFile(int row) const
+{
+    if (!hasRow(row)) {
+        return {};
+    }
+    const QString name = m_rows.at(row) + SongExtension;
+    const QString path = m_state.SongsFolder + name;
+    if (isFile(path)) {
+        return path;
+    }
+    // A case-sensitive file system: SONG.MID is the file of the row SONG.
+    for (const QString &entry : FolderListing::matchingNames(m_state.SongsFolder, SongPattern)) {
+        const QString candidate = m_state.SongsFolder + entry;
+        if (entry.compare(name, Qt::CaseInsensitive) == 0 && isFile(candidate)) {
+            return candidate;
+        }
+    }
+    return {};
+}

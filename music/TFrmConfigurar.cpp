@@ -1,0 +1,172 @@
+#include "TFrmConfigurar.h"
+
+#include "platform/FormStyle.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScreen>
+
+namespace {
+
+constexpr int ClientWidth = 273;
+constexpr int ClientHeight = 217;
+constexpr QRect Label1Geometry { 8, 8, 43, 13 };
+constexpr QRect ListGeometry { 8, 25, 257, 121 };
+constexpr QRect StatusGeometry { 8, 151, 257, 25 };
+constexpr QRect PlayGeometry { 109, 183, 75, 25 };
+constexpr QRect CancelGeometry { 190, 183, 75, 25 };
+constexpr int ListRowHeight = 13;
+
+const QString Title = QStringLiteral("Select Song");
+const QString Label1Caption = QStringLiteral("Song list:");
+const QString PlayCaption = QStringLiteral("Play");
+const QString CancelCaption = QStringLiteral("Cancel");
+
+} // namespace
+
+TFrmConfigurar::TFrmConfigurar(
+    SongState &songs, RandomSource &random, CommandPlayer &player, QWidget *parent)
+    : QDialog(parent)
+    , m_library(songs, random, player)
+{
+    buildLayout();
+    FormCreate();
+}
+
+void TFrmConfigurar::buildLayout()
+{
+    FormStyle::setUpDialog(this, ClientWidth, ClientHeight);
+
+    auto *label1 = new QLabel(Label1Caption, this);
+    label1->setGeometry(Label1Geometry);
+
+    LstBoxCanciones = new QListWidget(this);
+    LstBoxCanciones->setGeometry(ListGeometry);
+    LstBoxCanciones->setSelectionMode(QAbstractItemView::SingleSelection);
+    LstBoxCanciones->setUniformItemSizes(true);
+    LstBoxCanciones->viewport()->installEventFilter(this);
+
+    LblReproActual = new QLabel(this);
+    LblReproActual->setGeometry(StatusGeometry);
+    LblReproActual->setWordWrap(true);
+    LblReproActual->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    // A song name is shown as written, never read as markup.
+    LblReproActual->setTextFormat(Qt::PlainText);
+
+    BtnEscuchar = new QPushButton(PlayCaption, this);
+    BtnEscuchar->setGeometry(PlayGeometry);
+    BtnEscuchar->setDefault(true);
+    connect(BtnEscuchar, &QPushButton::clicked, this, &TFrmConfigurar::BtnEscucharClick);
+
+    m_button2 = new QPushButton(CancelCaption, this);
+    m_button2->setGeometry(CancelGeometry);
+    connect(m_button2, &QPushButton::clicked, this, &QDialog::reject);
+
+    setTabOrder(LstBoxCanciones, BtnEscuchar);
+    setTabOrder(BtnEscuchar, m_button2);
+}
+
+void TFrmConfigurar::FormCreate()
+{
+    setWindowTitle(Title);
+    m_library.LoadSongList();
+    for (const QString &row : m_library.rows()) {
+        auto *item = new QListWidgetItem(row, LstBoxCanciones);
+        item->setSizeHint(QSize(ListGeometry.width(), ListRowHeight));
+    }
+    m_library.playStartUpSong();
+}
+
+void TFrmConfigurar::ReproducirMusica(const QString &Archivo)
+{
+    m_library.ReproducirMusica(Archivo);
+}
+
+void TFrmConfigurar::DetenerReproduccion()
+{
+    m_library.DetenerReproduccion();
+}
+
+void TFrmConfigurar::PlaySongRow(int i)
+{
+    m_library.PlaySongRow(i);
+}
+
+void TFrmConfigurar::playDefaultSong()
+{
+    m_library.playDefaultSong();
+}
+
+void TFrmConfigurar::playRandomSong()
+{
+    m_library.playRandomSong();
+}
+
+void TFrmConfigurar::stopSong()
+{
+    m_library.stopSong();
+}
+
+void TFrmConfigurar::selectSong()
+{
+    if (const std::optional<QString> text = m_library.nowPlayingText()) {
+        LblReproActual->setText(*text);
+    }
+    exec();
+}
+
+void TFrmConfigurar::showEvent(QShowEvent *event)
+{
+    FormShow();
+    centreOnScreen();
+    QDialog::showEvent(event);
+}
+
+void TFrmConfigurar::FormShow()
+{
+    LstBoxCanciones->clearSelection();
+    LstBoxCanciones->setCurrentRow(-1);
+    LstBoxCanciones->setFocus();
+}
+
+void TFrmConfigurar::centreOnScreen()
+{
+    const QRect available = screen()->availableGeometry();
+    QRect frame = frameGeometry();
+    frame.moveCenter(available.center());
+    move(frame.topLeft());
+}
+
+void TFrmConfigurar::BtnEscucharClick()
+{
+    const QList<QListWidgetItem *> selected = LstBoxCanciones->selectedItems();
+    const int row = selected.isEmpty() ? -1 : LstBoxCanciones->row(selected.first());
+    m_library.playChosenRow(row);
+    reject();
+}
+
+void TFrmConfigurar::LstBoxCancionesDblClick()
+{
+    BtnEscuchar->click();
+}
+
+void TFrmConfigurar::keyPressEvent(QKeyEvent *event)
+{
+    // Escape does not close this dialog; only Cancel and the close box do.
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+bool TFrmConfigurar::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == LstBoxCanciones->viewport() && event->type() == QEvent::MouseButtonDblClick) {
+        LstBoxCancionesDblClick();
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}

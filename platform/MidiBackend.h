@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+
+// What the command-string player drives: one MIDI file at a time, played in a loop.
+// FluidSynthPlayer is the real one; tests use a fake.
+class MidiBackend
+{
+public:
+    virtual ~MidiBackend() = default;
+
+    // Reads the file as the song to play next; false, with nothing changed, when it cannot be
+    // read or is no standard MIDI file.
+    virtual bool open(const QString &path) = 0;
+
+    // Plays the open song from its start, over and over, until stop() or close().
+    virtual void playLooped() = 0;
+
+    // Silences the song at once; it stays open.
+    virtual void stop() = 0;
+
+    // Silences and forgets the open song.
+    virtual void close() = 0;
+};

@@ -1,1 +1,313 @@
 #include "MemIniFile.h"
+
+#include "platform/PlatformErrors.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStringDecoder>
+
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
+
+namespace {
+
+const QByteArray ByteOrderMark = QByteArrayLiteral("\xEF\xBB\xBF");
+constexpr QChar CommentStart = u';';
+constexpr QChar HeaderStart = u'[';
+constexpr QChar HeaderEnd = u']';
+constexpr QChar KeySeparator = u'=';
+constexpr char16_t HighestBlank = 32;
+const QString UnreadableSuffix = QStringLiteral(".unreadable-");
+const QString KeepFileTimeFormat = QStringLiteral("yyyyMMdd-HHmmss");
+
+QStringView trimmed(QStringView text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && text[begin].unicode() <= HighestBlank)
+        ++begin;
+    while (end > begin && text[end - 1].unicode() <= HighestBlank)
+        --end;
+    return text.sliced(begin, end - begin);
+}
+
+QStringView keyOf(QStringView line)
+{
+    const qsizetype separator = line.indexOf(KeySeparator);
+    return separator < 0 ? QStringView() : line.first(separator);
+}
+
+QString keyLine(QStringView line, qsizetype separator)
+{
+    const QStringView key = trimmed(line.first(separator));
+    const QStringView value = trimmed(line.sliced(separator + 1));
+    QString text;
+    text.reserve(key.size() + 1 + value.size());
+    text.append(key).append(KeySeparator).append(value);
+    return text;
+}
+
+QString systemReason(int errorNumber)
+{
+    return QString::fromLocal8Bit(std::strerror(errorNumber));
+}
+
+// Qt's buffered files report a short write (a full disk, a size limit) as success, so files are
+// opened unbuffered and every byte is counted; the failing call then names the reason.
+bool writeAll(QFileDevice &file, const QByteArray &bytes)
+{
+    qint64 written = 0;
+    while (written < bytes.size()) {
+        const qint64 count = file.write(bytes.constData() + written, bytes.size() - written);
+        if (count <= 0)
+            return false;
+        written += count;
+    }
+    return true;
+}
+
+// Writes bytes to a new file that must not exist yet, and makes them durable before the
+// history file is replaced.
+void writeNewFile(const QString &fileName, const QByteArray &bytes)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered))
+        throw FileWriteError(fileName, file.errorString());
+    QString failure;
+    if (!writeAll(file, bytes))
+        failure = file.errorString();
+    else if (::fsync(file.handle()) != 0)
+        failure = systemReason(errno);
+    if (!failure.isEmpty()) {
+        // A partial copy would only look like a kept history.
+        file.remove();
+        throw FileWriteError(fileName, failure);
+    }
+}
+
+} // namespace
+
+size_t qHash(const MemIniFile::KeyRef &ref, size_t seed) noexcept
+{
+    return qHashMulti(seed, ref.section, ref.upperKey);
+}
+
+MemIniFile::MemIniFile(const QString &fileName)
+    : m_fileName(fileName)
+{
+    const QFileInfo info(fileName);
+    if (!info.exists())
+        return;
+    if (info.isDir())
+        throw FileOpenError(fileName, systemReason(EISDIR));
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        throw FileOpenError(fileName, file.errorString());
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw FileOpenError(fileName, file.errorString());
+    parse(bytes);
+}
+
+MemIniFile MemIniFile::fromBytes(const QByteArray &bytes, const QString &fileName)
+{
+    MemIniFile copy;
+    copy.m_fileName = fileName;
+    copy.parse(bytes);
+    return copy;
+}
+
+void MemIniFile::parse(const QByteArray &bytes)
+{
+    const QByteArray content
+        = bytes.startsWith(ByteOrderMark) ? bytes.sliced(ByteOrderMark.size()) : bytes;
+    // The mark has been skipped by hand; a second one is text like any other character.
+    QStringDecoder decoder(QStringConverter::Utf8,
+        QStringConverter::Flag::ConvertInitialBom | QStringConverter::Flag::Stateless);
+    const QString text = decoder.decode(content);
+    if (decoder.hasError()) {
+        m_unreadableBytes = bytes;
+        m_hasUnreadableBytes = true;
+        return;
+    }
+    parseText(text);
+}
+
+void MemIniFile::parseText(const QString &text)
+{
+    const QStringView all(text);
+    qsizetype start = 0;
+    while (start <= all.size()) {
+        qsizetype end = start;
+        while (end < all.size() && all[end] != u'\r' && all[end] != u'\n')
+            ++end;
+        const QStringView line = trimmed(all.sliced(start, end - start));
+        if (end < all.size() && all[end] == u'\r' && end + 1 < all.size() && all[end + 1] == u'\n')
+            ++end;
+        start = end + 1;
+
+        if (line.isEmpty() || line.front() == CommentStart)
+            continue;
+        if (line.size() >= 2 && line.front() == HeaderStart && line.back() == HeaderEnd) {
+            appendSection(trimmed(line.sliced(1, line.size() - 2)).toString());
+            continue;
+        }
+        if (m_sections.empty())
+            continue;
+        const qsizetype separator = line.indexOf(KeySeparator);
+        if (separator < 0)
+            appendLine(m_sections.size() - 1, line.toString());
+        else
+            appendLine(m_sections.size() - 1, keyLine(line, separator));
+    }
+}
+
+QString MemIniFile::upperCaseKeepingLength(const QString &text)
+{
+    QString upper(text);
+    for (qsizetype i = 0; i < upper.size(); ++i) {
+        const QChar unit = upper[i];
+        if (unit.isHighSurrogate() && i + 1 < upper.size() && upper[i + 1].isLowSurrogate()) {
+            const char32_t mapped = QChar::toUpper(QChar::surrogateToUcs4(unit, upper[i + 1]));
+            if (QChar::requiresSurrogates(mapped)) {
+                upper[i] = QChar(QChar::highSurrogate(mapped));
+                upper[i + 1] = QChar(QChar::lowSurrogate(mapped));
+            }
+            ++i;
+            continue;
+        }
+        const char32_t mapped = QChar::toUpper(char32_t(unit.unicode()));
+        if (!QChar::requiresSurrogates(mapped))
+            upper[i] = QChar(char16_t(mapped));
+    }
+    return upper;
+}
+
+void MemIniFile::appendSection(const QString &name)
+{
+    m_sections.push_back(Section { name, {} });
+    m_sectionIndex.insert(upperCaseKeepingLength(name), qsizetype(m_sections.size() - 1));
+}
+
+void MemIniFile::appendLine(qsizetype section, const QString &line)
+{
+    QStringList &lines = m_sections[size_t(section)].lines;
+    lines.append(line);
+    if (line.contains(KeySeparator))
+        m_keyIndex.insert(
+            KeyRef { section, upperCaseKeepingLength(keyOf(line).toString()) }, lines.size() - 1);
+}
+
+void MemIniFile::rebuildIndexes()
+{
+    m_sectionIndex.clear();
+    m_keyIndex.clear();
+    for (size_t section = 0; section < m_sections.size(); ++section) {
+        const Section &entry = m_sections[section];
+        m_sectionIndex.insert(upperCaseKeepingLength(entry.name), qsizetype(section));
+        for (qsizetype line = 0; line < entry.lines.size(); ++line) {
+            if (entry.lines[line].contains(KeySeparator))
+                m_keyIndex.insert(KeyRef { qsizetype(section),
+                                      upperCaseKeepingLength(keyOf(entry.lines[line]).toString()) },
+                    line);
+        }
+    }
+}
+
+qsizetype MemIniFile::findSection(const QString &name) const
+{
+    return m_sectionIndex.value(upperCaseKeepingLength(name), -1);
+}
+
+qsizetype MemIniFile::findLine(qsizetype section, const QString &key) const
+{
+    return m_keyIndex.value(KeyRef { section, upperCaseKeepingLength(key) }, -1);
+}
+
+QStringList MemIniFile::ReadSections() const
+{
+    QStringList names;
+    names.reserve(qsizetype(m_sections.size()));
+    for (const Section &section : m_sections)
+        names.append(section.name);
+    return names;
+}
+
+QString MemIniFile::ReadString(
+    const QString &section, const QString &key, const QString &defaultValue) const
+{
+    const qsizetype sectionIndex = findSection(section);
+    if (sectionIndex < 0)
+        return defaultValue;
+    const qsizetype lineIndex = findLine(sectionIndex, key);
+    if (lineIndex < 0)
+        return defaultValue;
+    const QString &line = m_sections[size_t(sectionIndex)].lines[lineIndex];
+    return line.sliced(line.indexOf(KeySeparator) + 1);
+}
+
+void MemIniFile::WriteString(const QString &section, const QString &key, const QString &value)
+{
+    qsizetype sectionIndex = findSection(section);
+    if (sectionIndex < 0) {
+        appendSection(section);
+        sectionIndex = qsizetype(m_sections.size() - 1);
+    }
+    const QString line = key + KeySeparator + value;
+    const qsizetype lineIndex = findLine(sectionIndex, key);
+    if (lineIndex < 0)
+        appendLine(sectionIndex, line);
+    else
+        m_sections[size_t(sectionIndex)].lines[lineIndex] = line;
+}
+
+void MemIniFile::EraseSection(const QString &section)
+{
+    const qsizetype sectionIndex = findSection(section);
+    if (sectionIndex < 0)
+        return;
+    m_sections.erase(m_sections.begin() + sectionIndex);
+    // Positions after the erased section move; an erase is followed by a full write anyway.
+    rebuildIndexes();
+}
+
+QByteArray MemIniFile::toBytes() const
+{
+    const QLatin1String lineEnd("\r\n");
+    QString text;
+    for (const Section &section : m_sections) {
+        text.append(HeaderStart).append(section.name).append(HeaderEnd).append(lineEnd);
+        for (const QString &line : section.lines)
+            text.append(line).append(lineEnd);
+        text.append(lineEnd);
+    }
+    return ByteOrderMark + text.toUtf8();
+}
+
+void MemIniFile::keepUnreadableBytes()
+{
+    const QString base
+        = m_fileName + UnreadableSuffix + QDateTime::currentDateTime().toString(KeepFileTimeFormat);
+    QString keepName = base;
+    for (int counter = 2; QFileInfo::exists(keepName); ++counter)
+        keepName = base + u'-' + QString::number(counter);
+    writeNewFile(keepName, m_unreadableBytes);
+    m_unreadableBytes.clear();
+    m_hasUnreadableBytes = false;
+}
+
+void MemIniFile::UpdateFile()
+{
+    if (m_hasUnreadableBytes)
+        keepUnreadableBytes();
+    QSaveFile file(m_fileName);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        throw FileWriteError(m_fileName, file.errorString());
+    if (!writeAll(file, toBytes()))
+        throw FileWriteError(m_fileName, file.errorString());
+    if (!file.commit())
+        throw FileWriteError(m_fileName, file.errorString());
+}

@@ -9,8 +9,9 @@
 # Needs Debian's abcmidi, fluidsynth, sox and fluid-soundfont-gm.
 set -euo pipefail
 
-readonly here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-readonly root="$(cd "$here/../.." && pwd)"
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+root="$(cd "$here/../.." && pwd)"
+readonly here root
 readonly out_dir="$root/songs"
 readonly soundfont="${SOUNDFONT:-/usr/share/sounds/sf2/default-GM.sf2}"
 

@@ -1,0 +1,73 @@
+#include "HistoryFile.h"
+
+#include "platform/SpecialFolders.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+constexpr QChar PathDelimiter = u'/';
+}
+
+QString HistoryFile::HistoryFolderFor(const QString &applicationDataFolder)
+{
+    QString base = applicationDataFolder;
+    if (!base.endsWith(PathDelimiter))
+        base += PathDelimiter;
+    return base + QLatin1String(FolderName) + PathDelimiter;
+}
+
+QString HistoryFile::HistoryFolder()
+{
+    return HistoryFolderFor(SpecialFolders::GetSpecialFolderPath(SpecialFolders::CSIDL_APPDATA));
+}
+
+HistoryFile::HistoryFile(const QString &historyFolder)
+    : m_folder(historyFolder)
+{ }
+
+QString HistoryFile::filePath() const
+{
+    return m_folder + QLatin1String(FileName);
+}
+
+bool HistoryFile::exists() const
+{
+    const QFileInfo info(filePath());
+    return info.exists() && !info.isDir();
+}
+
+MemIniFile HistoryFile::load() const
+{
+    return MemIniFile(filePath());
+}
+
+void HistoryFile::saveResult(
+    const QString &name, const QString &elapsedText, std::int32_t failedAttempts) const
+{
+    // A folder that cannot be made shows up as the write error below.
+    if (!QFileInfo(m_folder).isDir())
+        QDir().mkpath(m_folder);
+    MemIniFile copy = load();
+    copy.WriteString(name, QLatin1String(KeyTiempo), elapsedText);
+    copy.WriteString(name, QLatin1String(KeyIntentos), QString::number(failedAttempts));
+    copy.UpdateFile();
+}
+
+std::vector<HistoryFile::Entry> HistoryFile::readEntries() const
+{
+    const MemIniFile copy = load();
+    const QStringList names = copy.ReadSections();
+    std::vector<Entry> entries;
+    entries.reserve(size_t(names.size()));
+    for (const QString &name : names)
+        entries.push_back(Entry { name, copy.ReadString(name, QLatin1String(KeyIntentos), {}),
+            copy.ReadString(name, QLatin1String(KeyTiempo), {}) });
+    return entries;
+}
+
+bool HistoryFile::remove() const
+{
+    return exists() && QFile::remove(filePath());
+}

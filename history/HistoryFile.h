@@ -1,0 +1,57 @@
+#pragma once
+
+#include "platform/MemIniFile.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <vector>
+
+// The history file of finished games: where it lives and the operations the result dialog and
+// the history viewer perform on it. Nothing is cached: each operation loads the file anew.
+class HistoryFile
+{
+public:
+    static constexpr auto FolderName = "Brivando";
+    static constexpr auto FileName = "Historial.dat";
+    static constexpr auto KeyTiempo = "Tiempo";
+    static constexpr auto KeyIntentos = "Intentos";
+
+    // One stored result as the viewer lists it.
+    struct Entry
+    {
+        QString name;
+        QString intentos;
+        QString tiempo;
+
+        bool operator==(const Entry &other) const = default;
+    };
+
+    // The folder of the history file below the given application-data folder; an empty one
+    // stands for the root.
+    static QString HistoryFolderFor(const QString &applicationDataFolder);
+    // The folder of the history file for this user, ending with "/".
+    static QString HistoryFolder();
+
+    explicit HistoryFile(const QString &historyFolder);
+
+    QString filePath() const;
+    bool exists() const;
+
+    // Loads a fresh copy; throws FileOpenError when the file exists but cannot be read.
+    MemIniFile load() const;
+
+    // Stores one finished game under name, creating the folder when needed. Throws
+    // FileOpenError when the file cannot be read and FileWriteError when it cannot be written.
+    void saveResult(
+        const QString &name, const QString &elapsedText, std::int32_t failedAttempts) const;
+
+    // Every section with its values, in file order. Throws FileOpenError.
+    std::vector<Entry> readEntries() const;
+
+    // Deletes the whole file; false when it was not removed.
+    bool remove() const;
+
+private:
+    QString m_folder;
+};

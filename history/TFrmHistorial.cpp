@@ -1,0 +1,244 @@
+#include "TFrmHistorial.h"
+
+#include "history/HistoryRanking.h"
+#include "history/HistoryRow.h"
+#include "history/ScreenCentre.h"
+#include "platform/ApplicationErrorBox.h"
+#include "platform/FormStyle.h"
+
+#include <QAction>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTreeWidget>
+
+#include <exception>
+
+namespace {
+
+constexpr int ClientWidth = 389;
+constexpr int ClientHeight = 178;
+constexpr auto Title = "Game History";
+constexpr auto QuestionTitle = "Confirmation";
+constexpr auto DeleteQuestion = "Are you sure you want to delete the selected item?";
+constexpr auto ResetQuestion = "Are you sure you want to completely delete the game history?";
+
+constexpr QRect ListGeometry(8, 8, 373, 130);
+constexpr QRect ResetGeometry(225, 145, 75, 25);
+constexpr QRect CloseGeometry(306, 145, 75, 25);
+constexpr auto ResetText = "Reset";
+constexpr auto CloseText = "Close";
+constexpr auto DeleteItemText = "Delete Selected Item";
+
+struct ColumnSetting
+{
+    const char *header;
+    int width;
+};
+constexpr ColumnSetting Columns[HistoryRow::ColumnCount]
+    = { { "#", 30 }, { "Name", 178 }, { "Failed attempts", 88 }, { "Time", 55 } };
+
+constexpr auto RankSuffix = u'.';
+
+} // namespace
+
+TFrmHistorial::TFrmHistorial(const QString &historyFolder, QWidget *parent)
+    : QDialog(parent)
+    , m_history(historyFolder)
+{
+    FormStyle::setUpDialog(this, ClientWidth, ClientHeight);
+    createControls();
+    createPopupMenu();
+    FormCreate();
+}
+
+void TFrmHistorial::createControls()
+{
+    LstHistorial = new QTreeWidget(this);
+    LstHistorial->setGeometry(ListGeometry);
+    LstHistorial->setColumnCount(HistoryRow::ColumnCount);
+    QStringList headers;
+    for (int column = 0; column < HistoryRow::ColumnCount; ++column) {
+        headers.append(QString::fromLatin1(Columns[column].header));
+        LstHistorial->setColumnWidth(column, Columns[column].width);
+    }
+    LstHistorial->setHeaderLabels(headers);
+    LstHistorial->setRootIsDecorated(false);
+    LstHistorial->setUniformRowHeights(true);
+    LstHistorial->setAllColumnsShowFocus(true);
+    LstHistorial->setSelectionMode(QAbstractItemView::SingleSelection);
+    LstHistorial->setSelectionBehavior(QAbstractItemView::SelectRows);
+    LstHistorial->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    LstHistorial->setSortingEnabled(false);
+    LstHistorial->header()->setSectionsClickable(false);
+    LstHistorial->installEventFilter(this);
+
+    BtnBorrarHistorial = new QPushButton(QString::fromLatin1(ResetText), this);
+    BtnBorrarHistorial->setGeometry(ResetGeometry);
+    Button3 = new QPushButton(QString::fromLatin1(CloseText), this);
+    Button3->setGeometry(CloseGeometry);
+    Button3->setDefault(true);
+
+    setTabOrder(LstHistorial, BtnBorrarHistorial);
+    setTabOrder(BtnBorrarHistorial, Button3);
+
+    connect(
+        BtnBorrarHistorial, &QPushButton::clicked, this, &TFrmHistorial::BtnBorrarHistorialClick);
+    connect(Button3, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void TFrmHistorial::createPopupMenu()
+{
+    PopupMenu1 = new QMenu(this);
+    Eliminarregistroseleccionado1 = PopupMenu1->addAction(QString::fromLatin1(DeleteItemText));
+    connect(Eliminarregistroseleccionado1, &QAction::triggered, this,
+        &TFrmHistorial::Eliminarregistroseleccionado1Click);
+
+    LstHistorial->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(LstHistorial, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
+        PopupMenu1Popup();
+        PopupMenu1->popup(LstHistorial->viewport()->mapToGlobal(at));
+    });
+}
+
+void TFrmHistorial::FormCreate()
+{
+    setWindowTitle(QString::fromLatin1(Title));
+}
+
+void TFrmHistorial::setAsker(Asker asker)
+{
+    m_asker = std::move(asker);
+}
+
+bool TFrmHistorial::askQuestion(QWidget *owner, const QString &text)
+{
+    return QMessageBox::question(owner, QString::fromLatin1(QuestionTitle), text,
+               QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes)
+        == QMessageBox::Yes;
+}
+
+void TFrmHistorial::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    ScreenCentre::centre(this);
+    FormShow();
+}
+
+void TFrmHistorial::keyPressEvent(QKeyEvent *event)
+{
+    // Escape must not close the viewer: only Close, Enter and the close box do.
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+bool TFrmHistorial::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == LstHistorial && event->type() == QEvent::KeyPress)
+        LstHistorialKeyDown(static_cast<QKeyEvent *>(event)->key());
+    return QDialog::eventFilter(watched, event);
+}
+
+void TFrmHistorial::FormShow()
+{
+    LstHistorial->clear();
+    BtnBorrarHistorial->setEnabled(false);
+    if (!m_history.exists())
+        return;
+    // A failed load is reported only after the (then empty) list has been ordered, as the
+    // viewer still opens.
+    std::exception_ptr loadFailure;
+    try {
+        listEntries();
+    } catch (...) {
+        loadFailure = std::current_exception();
+    }
+    orderRows();
+    if (loadFailure)
+        ApplicationErrorBox::run([&] { std::rethrow_exception(loadFailure); });
+}
+
+void TFrmHistorial::listEntries()
+{
+    const std::vector<HistoryFile::Entry> entries = m_history.readEntries();
+    QList<QTreeWidgetItem *> rows;
+    rows.reserve(qsizetype(entries.size()));
+    for (const HistoryFile::Entry &entry : entries)
+        rows.append(new HistoryRow(entry.name, entry.intentos, entry.tiempo));
+    LstHistorial->addTopLevelItems(rows);
+    if (LstHistorial->topLevelItemCount() > 0)
+        BtnBorrarHistorial->setEnabled(true);
+}
+
+void TFrmHistorial::orderRows()
+{
+    ApplicationErrorBox::run([this] {
+        // Every text is converted before the list sorts: an error thrown from inside the
+        // list's own sort would leave its model half rearranged.
+        for (int index = 0; index < LstHistorial->topLevelItemCount(); ++index)
+            static_cast<HistoryRow *>(LstHistorial->topLevelItem(index))->failedAttempts();
+        LstHistorial->sortItems(HistoryRow::ColumnFailedAttempts, Qt::AscendingOrder);
+        NumberRows();
+    });
+}
+
+int TFrmHistorial::LstHistorialCompare(const QTreeWidgetItem *Item1, const QTreeWidgetItem *Item2)
+{
+    const auto failedAttempts = [](const QTreeWidgetItem *item) {
+        if (item->type() == QTreeWidgetItem::UserType)
+            return static_cast<const HistoryRow *>(item)->failedAttempts();
+        return HistoryRanking::toInteger(item->text(HistoryRow::ColumnFailedAttempts));
+    };
+    return HistoryRanking::compare(failedAttempts(Item1), failedAttempts(Item2));
+}
+
+void TFrmHistorial::NumberRows()
+{
+    for (int index = 0; index < LstHistorial->topLevelItemCount(); ++index)
+        LstHistorial->topLevelItem(index)->setText(
+            HistoryRow::ColumnRank, QString::number(index + 1) + RankSuffix);
+}
+
+void TFrmHistorial::PopupMenu1Popup()
+{
+    Eliminarregistroseleccionado1->setEnabled(!LstHistorial->selectedItems().isEmpty());
+}
+
+void TFrmHistorial::LstHistorialKeyDown(int Key)
+{
+    if (Key == Qt::Key_Delete && !LstHistorial->selectedItems().isEmpty())
+        Eliminarregistroseleccionado1Click();
+}
+
+void TFrmHistorial::Eliminarregistroseleccionado1Click()
+{
+    if (!m_asker(this, QString::fromLatin1(DeleteQuestion)))
+        return;
+    ApplicationErrorBox::run([this] {
+        MemIniFile copy = m_history.load();
+        const QList<QTreeWidgetItem *> selected = LstHistorial->selectedItems();
+        if (!selected.isEmpty()) {
+            copy.EraseSection(selected.first()->text(HistoryRow::ColumnName));
+            delete selected.first();
+        }
+        if (LstHistorial->topLevelItemCount() == 0)
+            BtnBorrarHistorial->setEnabled(false);
+        copy.UpdateFile();
+        NumberRows();
+    });
+}
+
+void TFrmHistorial::BtnBorrarHistorialClick()
+{
+    if (!m_asker(this, QString::fromLatin1(ResetQuestion)))
+        return;
+    if (m_history.remove()) {
+        LstHistorial->clear();
+        BtnBorrarHistorial->setEnabled(false);
+    }
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "history/HistoryFile.h"
+
+#include <QDialog>
+
+#include <functional>
+
+class QAction;
+class QMenu;
+class QPushButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+// The history viewer: every stored result, fewest failed attempts first, with deletion of
+// one entry or of the whole history.
+class TFrmHistorial : public QDialog
+{
+    Q_OBJECT
+
+public:
+    TFrmHistorial(const QString &historyFolder, QWidget *parent = nullptr);
+
+    QTreeWidget *LstHistorial = nullptr;
+    QPushButton *BtnBorrarHistorial = nullptr;
+    QPushButton *Button3 = nullptr;
+    QMenu *PopupMenu1 = nullptr;
+    QAction *Eliminarregistroseleccionado1 = nullptr;
+
+    // Asks a Yes/No question owned by the viewer; true for Yes. Tests answer it themselves.
+    using Asker = std::function<bool(QWidget *owner, const QString &text)>;
+    void setAsker(Asker asker);
+    static bool askQuestion(QWidget *owner, const QString &text);
+
+    // -1, 0 or 1 by the failed attempts of the two rows. Throws ConversionError.
+    static int LstHistorialCompare(const QTreeWidgetItem *Item1, const QTreeWidgetItem *Item2);
+
+    void NumberRows();
+    void PopupMenu1Popup();
+    void LstHistorialKeyDown(int Key);
+    void Eliminarregistroseleccionado1Click();
+    void BtnBorrarHistorialClick();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void createControls();
+    void createPopupMenu();
+    void FormCreate();
+    void FormShow();
+    void listEntries();
+    void orderRows();
+
+    HistoryFile m_history;
+    Asker m_asker = &TFrmHistorial::askQuestion;
+};

@@ -1,0 +1,157 @@
+#include "history/HistoryFile.h"
+#include "history/HistoryRanking.h"
+#include "platform/PlatformErrors.h"
+#include "platform/SpecialFolders.h"
+
+#include "TempFolder.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QByteArray Bom = QByteArrayLiteral("\xEF\xBB\xBF");
+
+struct FolderCase
+{
+    const char *applicationData;
+    const char *historyFolder;
+};
+
+class HistoryFolderRule : public testing::TestWithParam<FolderCase>
+{
+};
+
+TEST_P(HistoryFolderRule, AppendsTheProgramFolder)
+{
+    EXPECT_EQ(HistoryFile::HistoryFolderFor(QString::fromUtf8(GetParam().applicationData)),
+        QString::fromUtf8(GetParam().historyFolder));
+}
+
+INSTANTIATE_TEST_SUITE_P(Location, HistoryFolderRule,
+    testing::Values(FolderCase { "/home/ann/.local/share/", "/home/ann/.local/share/Brivando/" },
+        FolderCase { "/data", "/data/Brivando/" }, FolderCase { "", "/Brivando/" }));
+
+TEST(HistoryLocation, FollowsTheDataHome)
+{
+    const TempFolder folder;
+    EXPECT_EQ(SpecialFolders::GetSpecialFolderPath(SpecialFolders::CSIDL_APPDATA), folder.path());
+    EXPECT_EQ(HistoryFile::HistoryFolder(), folder.historyFolder());
+    EXPECT_EQ(HistoryFile(HistoryFile::HistoryFolder()).filePath(), folder.historyFile());
+}
+
+class HistoryFileTest : public testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(m_folder.isValid()); }
+
+    HistoryFile history() const { return HistoryFile(m_folder.historyFolder()); }
+    QByteArray stored() const { return TempFolder::read(m_folder.historyFile()); }
+
+    TempFolder m_folder;
+};
+
+TEST_F(HistoryFileTest, FirstSaveCreatesTheFolderAndTheFile)
+{
+    history().saveResult(QStringLiteral("Ace"), QStringLiteral("03:07"), 12);
+    EXPECT_EQ(stored(), Bom + "[Ace]\r\nTiempo=03:07\r\nIntentos=12\r\n\r\n");
+}
+
+TEST_F(HistoryFileTest, LaterResultReplacesTheEarlierUnderAnyCase)
+{
+    history().saveResult(QStringLiteral("Ace"), QStringLiteral("03:07"), 12);
+    history().saveResult(QStringLiteral("Bob"), QStringLiteral("10:00"), 40);
+    history().saveResult(QStringLiteral("ACE"), QString(), 0);
+    EXPECT_EQ(stored(),
+        Bom + "[Ace]\r\nTiempo=\r\nIntentos=0\r\n\r\n[Bob]\r\nTiempo=10:00\r\nIntentos=40\r\n\r\n");
+}
+
+TEST_F(HistoryFileTest, SaveOverAFolderReportsTheOpenError)
+{
+    ASSERT_TRUE(QDir().mkpath(m_folder.historyFile()));
+    EXPECT_THROW(
+        history().saveResult(QStringLiteral("Ace"), QStringLiteral("03:07"), 12), FileOpenError);
+}
+
+TEST_F(HistoryFileTest, SaveWhereNoFolderCanBeMadeReportsTheWriteError)
+{
+    TempFolder::write(m_folder.path(QStringLiteral("Brivando")), "a file");
+    EXPECT_THROW(
+        history().saveResult(QStringLiteral("Ace"), QStringLiteral("03:07"), 12), FileWriteError);
+    EXPECT_EQ(TempFolder::read(m_folder.path(QStringLiteral("Brivando"))), QByteArray("a file"));
+}
+
+TEST_F(HistoryFileTest, EntriesListEveryHeaderWithTheValuesOfTheLastMatch)
+{
+    ASSERT_TRUE(QDir().mkpath(m_folder.historyFolder()));
+    TempFolder::write(m_folder.historyFile(),
+        "[Ace]\r\nIntentos=30\r\nTiempo=01:00\r\n[Bob]\r\nIntentos=5\r\n"
+        "[ ace ]\r\nTiempo=02:00\r\nIntentos=12\r\n");
+    const std::vector<HistoryFile::Entry> expected {
+        { QStringLiteral("Ace"), QStringLiteral("12"), QStringLiteral("02:00") },
+        { QStringLiteral("Bob"), QStringLiteral("5"), QString() },
+        { QStringLiteral("ace"), QStringLiteral("12"), QStringLiteral("02:00") },
+    };
+    EXPECT_EQ(history().readEntries(), expected);
+}
+
+TEST_F(HistoryFileTest, RemoveDeletesTheFileAndKeepsTheFolder)
+{
+    EXPECT_FALSE(history().remove());
+    history().saveResult(QStringLiteral("Ace"), QStringLiteral("03:07"), 12);
+    EXPECT_TRUE(history().remove());
+    EXPECT_FALSE(QFileInfo::exists(m_folder.historyFile()));
+    EXPECT_TRUE(QFileInfo(m_folder.historyFolder()).isDir());
+}
+
+struct ConversionCase
+{
+    const char *text;
+    std::int32_t value;
+};
+
+class FailedAttemptsText : public testing::TestWithParam<ConversionCase>
+{
+};
+
+TEST_P(FailedAttemptsText, IsAWholeNumber)
+{
+    EXPECT_EQ(HistoryRanking::toInteger(QString::fromUtf8(GetParam().text)), GetParam().value);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ranking, FailedAttemptsText,
+    testing::Values(ConversionCase { "0", 0 }, ConversionCase { "12", 12 },
+        ConversionCase { "007", 7 }, ConversionCase { "+5", 5 }, ConversionCase { "-5", -5 },
+        ConversionCase { "2147483647", 2147483647 },
+        ConversionCase { "-2147483648", -2147483647 - 1 }));
+
+class NotAWholeNumber : public testing::TestWithParam<const char *>
+{
+};
+
+TEST_P(NotAWholeNumber, RaisesTheConversionError)
+{
+    const QString text = QString::fromUtf8(GetParam());
+    try {
+        HistoryRanking::toInteger(text);
+        FAIL() << "converted " << GetParam();
+    } catch (const ConversionError &error) {
+        EXPECT_EQ(error.message(), QStringLiteral("'%1' is not a valid integer value").arg(text));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Ranking, NotAWholeNumber,
+    testing::Values("", "abc", "-", "+", " 5", "5 ", "1.5", "0x10", "1e3", "2147483648",
+        "-2147483649", "99999999999999999999", "\xD9\xA1\xD9\xA2"));
+
+TEST(Ranking, ComparesBySign)
+{
+    EXPECT_EQ(HistoryRanking::compare(5, 12), -1);
+    EXPECT_EQ(HistoryRanking::compare(12, 5), 1);
+    EXPECT_EQ(HistoryRanking::compare(-2147483647 - 1, 2147483647), -1);
+    EXPECT_EQ(HistoryRanking::compare(7, 7), 0);
+}
+
+} // namespace

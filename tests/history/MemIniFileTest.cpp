@@ -1,0 +1,348 @@
+#include "platform/MemIniFile.h"
+#include "platform/PlatformErrors.h"
+
+#include "FileSizeLimit.h"
+#include "SocketFile.h"
+#include "TempFolder.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+namespace {
+
+const QByteArray Bom = QByteArrayLiteral("\xEF\xBB\xBF");
+
+QByteArray resaved(const QByteArray &bytes)
+{
+    return MemIniFile::fromBytes(bytes).toBytes();
+}
+
+struct RewriteCase
+{
+    const char *description;
+    QByteArray stored;
+    QByteArray written;
+};
+
+class RewrittenFile : public testing::TestWithParam<RewriteCase>
+{
+};
+
+TEST_P(RewrittenFile, IsWrittenBackInItsOwnForm)
+{
+    EXPECT_EQ(resaved(GetParam().stored), GetParam().written) << GetParam().description;
+}
+
+INSTANTIATE_TEST_SUITE_P(ReadingRules, RewrittenFile,
+    testing::Values(
+        RewriteCase { "comments, blank lines and stray lines go",
+            Bom + "stray\r\n; note\r\n\r\n[Ace]\r\n  ;x=1\r\nTiempo=03:07\r\n\r\n[Bob]\r\n",
+            Bom + "[Ace]\r\nTiempo=03:07\r\n\r\n[Bob]\r\n\r\n" },
+        RewriteCase { "blanks around lines and around the first = go",
+            Bom + "  [Ace]  \r\n\t Tiempo \t=  03:07 = x \x01\r\n",
+            Bom + "[Ace]\r\nTiempo=03:07 = x\r\n\r\n" },
+        RewriteCase { "a hand-added key and a line without = stay in place",
+            Bom + "[Ace]\r\nTiempo=03:07\r\nNote = hi\r\n  free text  \r\nIntentos=12\r\n",
+            Bom + "[Ace]\r\nTiempo=03:07\r\nNote=hi\r\nfree text\r\nIntentos=12\r\n\r\n" },
+        RewriteCase { "a blank-padded name is read without its blanks", Bom + "[  Ace  ]\r\n",
+            Bom + "[Ace]\r\n\r\n" },
+        RewriteCase { "a blank-only name is read as an empty name", Bom + "[   ]\r\nx=1\r\n",
+            Bom + "[]\r\nx=1\r\n\r\n" },
+        RewriteCase { "duplicate names in any case stay side by side",
+            Bom + "[Ace]\r\nx=1\r\n[ACE]\r\nx=2\r\n",
+            Bom + "[Ace]\r\nx=1\r\n\r\n[ACE]\r\nx=2\r\n\r\n" },
+        RewriteCase {
+            "a file without the mark gains it", "[Ace]\r\nx=1\r\n", Bom + "[Ace]\r\nx=1\r\n\r\n" },
+        RewriteCase { "LF-only lines", "[Ace]\nx=1\n[Bob]\ny=2",
+            Bom + "[Ace]\r\nx=1\r\n\r\n[Bob]\r\ny=2\r\n\r\n" },
+        RewriteCase { "CR-only lines", "[Ace]\rx=1\r\r[Bob]\ry=2\r",
+            Bom + "[Ace]\r\nx=1\r\n\r\n[Bob]\r\ny=2\r\n\r\n" },
+        RewriteCase { "a second mark is text, so its line is stray",
+            Bom + Bom + "[Ace]\r\n[Bob]\r\n", Bom + "[Bob]\r\n\r\n" },
+        RewriteCase { "brackets that do not close a header make a plain line",
+            "[Ace]\r\n[x\r\ny]\r\n[\r\n", Bom + "[Ace]\r\n[x\r\ny]\r\n[\r\n\r\n" },
+        RewriteCase { "UTF-8 text is kept", "[Zoë 山]\r\nTiempo=01:02\r\n",
+            Bom + "[Zoë 山]\r\nTiempo=01:02\r\n\r\n" },
+        RewriteCase { "no sections at all", "just text\r\n", Bom },
+        RewriteCase { "an empty file", "", Bom }));
+
+struct InvalidUtf8Case
+{
+    const char *description;
+    QByteArray bytes;
+};
+
+class InvalidUtf8 : public testing::TestWithParam<InvalidUtf8Case>
+{
+};
+
+TEST_P(InvalidUtf8, ReadsAsEmpty)
+{
+    const MemIniFile copy = MemIniFile::fromBytes(GetParam().bytes);
+    EXPECT_TRUE(copy.ReadSections().isEmpty()) << GetParam().description;
+    EXPECT_EQ(copy.toBytes(), Bom);
+}
+
+INSTANTIATE_TEST_SUITE_P(ReadingRules, InvalidUtf8,
+    testing::Values(InvalidUtf8Case { "a stray byte", "[Ace]\r\nx=\xFF\r\n" },
+        InvalidUtf8Case { "an overlong form", Bom + "[Ace\xC0\xAF]\r\n" },
+        InvalidUtf8Case { "an encoded surrogate", "[\xED\xA0\x80]\r\n" },
+        InvalidUtf8Case { "a cut-off sequence at the end", "[Ace]\r\n\xE2\x82" },
+        InvalidUtf8Case { "Latin-1 text", "[Zo\xEB]\r\n" }));
+
+TEST(MemIniFileWrite, NewEntryHasTheExactOnDiskForm)
+{
+    MemIniFile copy = MemIniFile::fromBytes(QByteArray());
+    copy.WriteString(QStringLiteral("Ace"), QStringLiteral("Tiempo"), QStringLiteral("03:07"));
+    copy.WriteString(QStringLiteral("Ace"), QStringLiteral("Intentos"), QStringLiteral("12"));
+    EXPECT_EQ(
+        copy.toBytes(), QByteArray("\xEF\xBB\xBF[Ace]\r\nTiempo=03:07\r\nIntentos=12\r\n\r\n"));
+}
+
+TEST(MemIniFileWrite, UpdateInAnotherCaseReplacesLinesWhereTheyStand)
+{
+    MemIniFile copy = MemIniFile::fromBytes(
+        "[Ace]\r\nTiempo=03:07\r\nNote=x\r\nfree\r\nIntentos=12\r\n[Bob]\r\nIntentos=4\r\n");
+    copy.WriteString(QStringLiteral("aCE"), QStringLiteral("TIEMPO"), QStringLiteral("00:59"));
+    copy.WriteString(QStringLiteral("aCE"), QStringLiteral("intentos"), QStringLiteral("3"));
+    EXPECT_EQ(copy.toBytes(),
+        Bom + "[Ace]\r\nTIEMPO=00:59\r\nNote=x\r\nfree\r\nintentos=3\r\n\r\n"
+            + "[Bob]\r\nIntentos=4\r\n\r\n");
+}
+
+TEST(MemIniFileWrite, NamesAreWrittenUnchangedAndReadBackTrimmed)
+{
+    MemIniFile copy = MemIniFile::fromBytes(QByteArray());
+    copy.WriteString(QStringLiteral("  Ace "), QStringLiteral("Intentos"), QStringLiteral("1"));
+    copy.WriteString(QStringLiteral("   "), QStringLiteral("Intentos"), QStringLiteral("2"));
+    EXPECT_EQ(copy.toBytes(), Bom + "[  Ace ]\r\nIntentos=1\r\n\r\n[   ]\r\nIntentos=2\r\n\r\n");
+
+    const MemIniFile reread = MemIniFile::fromBytes(copy.toBytes());
+    EXPECT_EQ(reread.ReadSections(), QStringList({ QStringLiteral("Ace"), QString() }));
+    EXPECT_EQ(reread.ReadString(QString(), QStringLiteral("Intentos"), QString()), u"2");
+}
+
+TEST(MemIniFileWrite, ErasingTheLastSectionLeavesTheMarkAlone)
+{
+    MemIniFile copy = MemIniFile::fromBytes("[Ace]\r\nx=1\r\n");
+    copy.EraseSection(QStringLiteral("ACE"));
+    EXPECT_EQ(copy.toBytes(), Bom);
+}
+
+TEST(MemIniFileLookup, TheLastMatchWinsIgnoringCase)
+{
+    MemIniFile copy = MemIniFile::fromBytes(
+        "[Ace]\r\nIntentos=1\r\n[Bob]\r\nIntentos=7\r\n[ACE]\r\nIntentos=2\r\nintentos=3\r\n");
+    EXPECT_EQ(copy.ReadString(QStringLiteral("ace"), QStringLiteral("INTENTOS"), QString()), u"3");
+
+    copy.EraseSection(QStringLiteral("Ace"));
+    EXPECT_EQ(copy.ReadSections(), QStringList({ QStringLiteral("Ace"), QStringLiteral("Bob") }));
+    EXPECT_EQ(copy.ReadString(QStringLiteral("ace"), QStringLiteral("Intentos"), QString()), u"1");
+    EXPECT_EQ(copy.ReadString(QStringLiteral("bob"), QStringLiteral("Intentos"), QString()), u"7");
+
+    // Positions moved by the erase must still lead to the right section.
+    copy.WriteString(QStringLiteral("BOB"), QStringLiteral("Intentos"), QStringLiteral("8"));
+    EXPECT_EQ(copy.toBytes(), Bom + "[Ace]\r\nIntentos=1\r\n\r\n[Bob]\r\nIntentos=8\r\n\r\n");
+}
+
+struct MissCase
+{
+    const char *description;
+    const char *section;
+    const char *key;
+};
+
+class LookupMiss : public testing::TestWithParam<MissCase>
+{
+};
+
+TEST_P(LookupMiss, GivesTheDefault)
+{
+    const MemIniFile copy
+        = MemIniFile::fromBytes("[Ace]\r\nfree text\r\nIntentos=1\r\n[Straße]\r\nx=1\r\n");
+    EXPECT_EQ(copy.ReadString(QString::fromUtf8(GetParam().section),
+                  QString::fromUtf8(GetParam().key), QStringLiteral("none")),
+        u"none")
+        << GetParam().description;
+}
+
+INSTANTIATE_TEST_SUITE_P(LookupRules, LookupMiss,
+    testing::Values(MissCase { "no trimming at lookup", " Ace", "Intentos" },
+        MissCase { "a line without = is no key", "Ace", "free text" },
+        MissCase { "an unknown key", "Ace", "Tiempo" },
+        MissCase { "an unknown section", "Bob", "Intentos" },
+        MissCase { "upper case keeps the length", "STRASSE", "x" }));
+
+TEST(MemIniFileLookup, NonAsciiLettersMatchInAnyCase)
+{
+    const MemIniFile copy
+        = MemIniFile::fromBytes(QStringLiteral("[émile straße \U00010428]\r\nx=1\r\n").toUtf8());
+    EXPECT_EQ(
+        copy.ReadString(QStringLiteral("ÉMILE STRAßE \U00010400"), QStringLiteral("X"), QString()),
+        u"1");
+}
+
+TEST(MemIniFileLookup, UpperCaseKeepsTheLength)
+{
+    for (const QString &text :
+        { QStringLiteral("straße"), QStringLiteral("ŉ ǰ ﬀ"), QStringLiteral("\U00010428x") }) {
+        EXPECT_EQ(MemIniFile::upperCaseKeepingLength(text).size(), text.size())
+            << text.toStdString();
+    }
+}
+
+class MemIniFileOnDisk : public testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(m_folder.isValid()); }
+
+    QString fileName() const { return m_folder.path(QStringLiteral("Historial.dat")); }
+    QStringList folderEntries() const
+    {
+        return QDir(m_folder.path())
+            .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    }
+
+    TempFolder m_folder;
+};
+
+TEST_F(MemIniFileOnDisk, MissingFileGivesAnEmptyCopyAndSavesTheMark)
+{
+    MemIniFile copy(fileName());
+    EXPECT_TRUE(copy.ReadSections().isEmpty());
+    copy.UpdateFile();
+    EXPECT_EQ(TempFolder::read(fileName()), Bom);
+}
+
+TEST_F(MemIniFileOnDisk, FolderInPlaceOfTheFileCannotBeOpened)
+{
+    ASSERT_TRUE(QDir().mkdir(fileName()));
+    try {
+        MemIniFile copy(fileName());
+        FAIL() << "a folder was loaded";
+    } catch (const FileOpenError &error) {
+        EXPECT_EQ(error.message(),
+            QStringLiteral("Cannot open file \"%1\". Is a directory").arg(fileName()));
+    }
+}
+
+TEST_F(MemIniFileOnDisk, FileThatCannotBeOpenedRaisesTheOpenErrorWithTheReason)
+{
+    const SocketFile socket(fileName());
+    ASSERT_TRUE(socket.isBound());
+    try {
+        MemIniFile copy(fileName());
+        FAIL() << "a socket was loaded";
+    } catch (const FileOpenError &error) {
+        EXPECT_EQ(error.message(),
+            QStringLiteral("Cannot open file \"%1\". No such device or address").arg(fileName()));
+    }
+}
+
+TEST_F(MemIniFileOnDisk, UnreadableFileCannotBeOpened)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root reads a file of mode 000; the folder case covers the error";
+    TempFolder::write(fileName(), "[Ace]\r\n");
+    QFile::setPermissions(fileName(), QFileDevice::Permissions());
+    EXPECT_THROW(MemIniFile copy(fileName()), FileOpenError);
+}
+
+TEST_F(MemIniFileOnDisk, UnwritableFolderRaisesTheWriteError)
+{
+    // A regular file where the folder should be stops root as well as anyone.
+    TempFolder::write(m_folder.path(QStringLiteral("Brivando")), "not a folder");
+    const QString inside = m_folder.path(QStringLiteral("Brivando/Historial.dat"));
+    MemIniFile copy(inside);
+    copy.WriteString(QStringLiteral("Ace"), QStringLiteral("Intentos"), QStringLiteral("1"));
+    try {
+        copy.UpdateFile();
+        FAIL() << "the write was reported as done";
+    } catch (const FileWriteError &error) {
+        EXPECT_TRUE(
+            error.message().startsWith(QStringLiteral("Cannot create file \"%1\". ").arg(inside)));
+    }
+}
+
+TEST_F(MemIniFileOnDisk, FailedWriteLeavesThePreviousFileWhole)
+{
+    const QByteArray good = Bom + "[Ace]\r\nTiempo=03:07\r\nIntentos=12\r\n\r\n";
+    TempFolder::write(fileName(), good);
+    MemIniFile copy(fileName());
+    copy.WriteString(QStringLiteral("A much longer name than fits"), QStringLiteral("Intentos"),
+        QStringLiteral("1"));
+    {
+        const FileSizeLimit limit(good.size());
+        try {
+            copy.UpdateFile();
+            ADD_FAILURE() << "a cut-off write was reported as done";
+        } catch (const FileWriteError &error) {
+            EXPECT_TRUE(error.message().endsWith(QStringLiteral("File too large"))) << error.what();
+        }
+    }
+    EXPECT_EQ(TempFolder::read(fileName()), good);
+    EXPECT_EQ(folderEntries(), QStringList { QStringLiteral("Historial.dat") });
+}
+
+TEST_F(MemIniFileOnDisk, UnreadableBytesAreKeptBesideBeforeTheSave)
+{
+    const QByteArray unreadable = "[Ace]\r\nIntentos=\xFF\xFE\r\n";
+    TempFolder::write(fileName(), unreadable);
+    MemIniFile copy(fileName());
+    EXPECT_TRUE(copy.ReadSections().isEmpty());
+    copy.WriteString(QStringLiteral("Bob"), QStringLiteral("Intentos"), QStringLiteral("2"));
+    copy.UpdateFile();
+
+    EXPECT_EQ(TempFolder::read(fileName()), Bom + "[Bob]\r\nIntentos=2\r\n\r\n");
+    const QStringList kept = QDir(m_folder.path()).entryList({ QStringLiteral("*.unreadable-*") });
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^Historial\\.dat\\.unreadable-\\d{8}-\\d{6}$"))
+                    .match(kept.first())
+                    .hasMatch())
+        << kept.first().toStdString();
+    EXPECT_EQ(TempFolder::read(m_folder.path(kept.first())), unreadable);
+}
+
+TEST_F(MemIniFileOnDisk, KeptFilesAreNeverOverwritten)
+{
+    const QByteArray unreadable = "\xFF";
+    TempFolder::write(fileName(), unreadable);
+    // Earlier keep-files under the names of this second and the next one.
+    const QDateTime now = QDateTime::currentDateTime();
+    QStringList earlier;
+    for (const QDateTime &moment : { now, now.addSecs(1) }) {
+        const QString name = fileName() + QStringLiteral(".unreadable-")
+            + moment.toString(QStringLiteral("yyyyMMdd-HHmmss"));
+        TempFolder::write(name, "earlier");
+        earlier.append(name);
+    }
+    MemIniFile copy(fileName());
+    copy.UpdateFile();
+
+    for (const QString &name : earlier)
+        EXPECT_EQ(TempFolder::read(name), QByteArray("earlier"));
+    const QStringList kept
+        = QDir(m_folder.path()).entryList({ QStringLiteral("*.unreadable-*-2") });
+    ASSERT_EQ(kept.size(), 1);
+    EXPECT_EQ(TempFolder::read(m_folder.path(kept.first())), unreadable);
+}
+
+TEST_F(MemIniFileOnDisk, SaveFailsWhenTheUnreadableBytesCannotBeKept)
+{
+    const QByteArray unreadable = "[Ace]\r\nIntentos=\xFF and some more bytes\r\n";
+    TempFolder::write(fileName(), unreadable);
+    MemIniFile copy(fileName());
+    {
+        const FileSizeLimit limit(4);
+        EXPECT_THROW(copy.UpdateFile(), FileWriteError);
+    }
+    EXPECT_EQ(TempFolder::read(fileName()), unreadable);
+}
+
+} // namespace

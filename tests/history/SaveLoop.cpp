@@ -1,0 +1,22 @@
+// Saves results into the history folder given as its argument, without end, until killed.
+#include "history/HistoryFile.h"
+
+#include "SaveSequence.h"
+
+#include <cstdio>
+
+int main(int argc, char **argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s HISTORY_FOLDER\n", argv[0]);
+        return 2;
+    }
+    const HistoryFile history(QString::fromLocal8Bit(argv[1]));
+    try {
+        for (std::int32_t i = SaveSequence::lastResult(history.load()) + 1;; ++i)
+            history.saveResult(SaveSequence::nameOf(i), SaveSequence::timeOf(i), i);
+    } catch (const std::exception &error) {
+        std::fprintf(stderr, "%s\n", error.what());
+    }
+    return 1;
+}

@@ -1,0 +1,219 @@
+#include "history/TFrmGuardarJuego.h"
+#include "game/GameState.h"
+
+#include "DialogTestSupport.h"
+#include "TempFolder.h"
+
+#include <QClipboard>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QTest>
+
+#include <memory>
+
+class TestFrmGuardarJuego : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void createsAtItsPlaceWithTheHistoryFolder();
+    void enterSavesTheResult();
+    void emptyNameDoesNothing();
+    void blanksOnlyNameIsSaved();
+    void secondShowingKeepsTheNameWithTheCaretAfterIt();
+    void cancelCloseBoxAndEscapeWriteNothing();
+    void nameTakesThirtyCharacters();
+    void controlCharactersNeverReachTheFile_data();
+    void controlCharactersNeverReachTheFile();
+    void unreadableFileIsReportedAndTheDialogStays();
+    void failedWriteIsReportedAndSaveCanBeRetried();
+
+private:
+    QByteArray stored() const { return TempFolder::read(m_folder->historyFile()); }
+    void typeName(const QString &name);
+
+    std::unique_ptr<TempFolder> m_folder;
+    std::unique_ptr<ErrorRecorder> m_errors;
+    GameState m_game;
+    QString m_historyFolder;
+    std::unique_ptr<TFrmGuardarJuego> m_dialog;
+};
+
+namespace {
+const QByteArray Bom = QByteArrayLiteral("\xEF\xBB\xBF");
+}
+
+void TestFrmGuardarJuego::init()
+{
+    m_folder = std::make_unique<TempFolder>();
+    QVERIFY(m_folder->isValid());
+    m_errors = std::make_unique<ErrorRecorder>();
+    m_game = GameState();
+    m_game.ElapsedText = QStringLiteral("03:07");
+    m_game.FailedAttempts = 12;
+    m_dialog = std::make_unique<TFrmGuardarJuego>(m_game, m_historyFolder);
+}
+
+void TestFrmGuardarJuego::cleanup()
+{
+    m_dialog.reset();
+    m_errors.reset();
+    m_folder.reset();
+}
+
+void TestFrmGuardarJuego::typeName(const QString &name)
+{
+    m_dialog->show();
+    m_dialog->EditNombre->clear();
+    QTest::keyClicks(m_dialog->EditNombre, name);
+}
+
+void TestFrmGuardarJuego::createsAtItsPlaceWithTheHistoryFolder()
+{
+    QCOMPARE(m_historyFolder, m_folder->historyFolder());
+    QCOMPARE(m_dialog->windowTitle(), QStringLiteral("Game Completed"));
+    QCOMPARE(m_dialog->size(), QSize(218, 145));
+    QCOMPARE(m_dialog->EditNombre->geometry(), QRect(8, 80, 201, 21));
+    QCOMPARE(m_dialog->BtnGuardar->geometry(), QRect(53, 112, 75, 25));
+    QCOMPARE(m_dialog->Button2->geometry(), QRect(134, 112, 75, 25));
+    QCOMPARE(m_dialog->Image1->geometry(), QRect(8, 8, 48, 48));
+    QCOMPARE(m_dialog->LblTiempo->pos(), QPoint(64, 24));
+    QCOMPARE(m_dialog->LblErrores->pos(), QPoint(64, 40));
+    QCOMPARE(m_dialog->BtnGuardar->text(), QStringLiteral("Save"));
+    QVERIFY(m_dialog->BtnGuardar->isDefault());
+
+    m_dialog->move(0, 0);
+    m_dialog->show();
+    QCOMPARE(offsetFromScreenCentre(*m_dialog), QPoint());
+    QCOMPARE(m_dialog->focusWidget(), m_dialog->EditNombre);
+}
+
+void TestFrmGuardarJuego::enterSavesTheResult()
+{
+    typeName(QStringLiteral("Ace"));
+    QTest::keyClick(m_dialog->EditNombre, Qt::Key_Return);
+    QVERIFY(!m_dialog->isVisible());
+    QCOMPARE(stored(), Bom + "[Ace]\r\nTiempo=03:07\r\nIntentos=12\r\n\r\n");
+    QVERIFY(m_errors->texts.isEmpty());
+}
+
+void TestFrmGuardarJuego::emptyNameDoesNothing()
+{
+    typeName(QString());
+    QTest::mouseClick(m_dialog->BtnGuardar, Qt::LeftButton);
+    QTest::keyClick(m_dialog->EditNombre, Qt::Key_Return);
+    QVERIFY(m_dialog->isVisible());
+    QVERIFY(!QFileInfo::exists(m_folder->historyFolder()));
+    QVERIFY(m_errors->texts.isEmpty());
+}
+
+void TestFrmGuardarJuego::blanksOnlyNameIsSaved()
+{
+    typeName(QStringLiteral("   "));
+    QTest::mouseClick(m_dialog->BtnGuardar, Qt::LeftButton);
+    QVERIFY(!m_dialog->isVisible());
+    QCOMPARE(stored(), Bom + "[   ]\r\nTiempo=03:07\r\nIntentos=12\r\n\r\n");
+}
+
+void TestFrmGuardarJuego::secondShowingKeepsTheNameWithTheCaretAfterIt()
+{
+    typeName(QStringLiteral("Ace"));
+    QTest::keyClick(m_dialog->EditNombre, Qt::Key_Return);
+    m_dialog->EditNombre->setCursorPosition(0);
+
+    m_game.ElapsedText = QStringLiteral("01:00");
+    m_game.FailedAttempts = 4;
+    m_dialog->show();
+    QCOMPARE(m_dialog->EditNombre->text(), QStringLiteral("Ace"));
+    QCOMPARE(m_dialog->EditNombre->cursorPosition(), 3);
+    QVERIFY(!m_dialog->EditNombre->hasSelectedText());
+    QCOMPARE(m_dialog->focusWidget(), m_dialog->EditNombre);
+
+    QTest::keyClick(m_dialog->EditNombre, Qt::Key_Enter);
+    QCOMPARE(stored(), Bom + "[Ace]\r\nTiempo=01:00\r\nIntentos=4\r\n\r\n");
+}
+
+void TestFrmGuardarJuego::cancelCloseBoxAndEscapeWriteNothing()
+{
+    typeName(QStringLiteral("Ace"));
+    QTest::keyClick(m_dialog->EditNombre, Qt::Key_Escape);
+    QVERIFY(m_dialog->isVisible());
+    QTest::mouseClick(m_dialog->Button2, Qt::LeftButton);
+    QVERIFY(!m_dialog->isVisible());
+
+    m_dialog->show();
+    QVERIFY(m_dialog->close());
+    QVERIFY(!m_dialog->isVisible());
+    QVERIFY(!QFileInfo::exists(m_folder->historyFolder()));
+}
+
+void TestFrmGuardarJuego::nameTakesThirtyCharacters()
+{
+    typeName(QString(35, u'x'));
+    QCOMPARE(m_dialog->EditNombre->text(), QString(30, u'x'));
+}
+
+void TestFrmGuardarJuego::controlCharactersNeverReachTheFile_data()
+{
+    QTest::addColumn<QString>("pasted");
+    QTest::addColumn<QString>("kept");
+    QTest::newRow("line breaks") << QStringLiteral("Al\r\nice\n") << QStringLiteral("Alice");
+    QTest::newRow("a header of its own")
+        << QStringLiteral("A\n[B]\nIntentos=0") << QStringLiteral("A[B]Intentos=0");
+    QTest::newRow("tab and NUL") << QStringLiteral("\tBo") + QChar(0) + u'b'
+                                 << QStringLiteral("Bob");
+    QTest::newRow("only control characters") << QStringLiteral("\r\n\x1f") << QString();
+}
+
+void TestFrmGuardarJuego::controlCharactersNeverReachTheFile()
+{
+    QFETCH(QString, pasted);
+    QFETCH(QString, kept);
+    typeName(QString());
+    QGuiApplication::clipboard()->setText(pasted);
+    QTest::keyClick(m_dialog->EditNombre, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(m_dialog->EditNombre->text(), kept);
+
+    m_dialog->EditNombre->clear();
+    m_dialog->EditNombre->insert(pasted);
+    QCOMPARE(m_dialog->EditNombre->text(), kept);
+}
+
+void TestFrmGuardarJuego::unreadableFileIsReportedAndTheDialogStays()
+{
+    QVERIFY(QDir().mkpath(m_folder->historyFile()));
+    typeName(QStringLiteral("Ace"));
+    QTest::keyClick(m_dialog->EditNombre, Qt::Key_Return);
+    QVERIFY(m_dialog->isVisible());
+    QCOMPARE(m_errors->texts,
+        QStringList { QStringLiteral("Cannot open file \"%1\". Is a directory")
+                          .arg(m_folder->historyFile()) });
+}
+
+void TestFrmGuardarJuego::failedWriteIsReportedAndSaveCanBeRetried()
+{
+    const QString blocker = m_folder->path(QStringLiteral("Brivando"));
+    TempFolder::write(blocker, "a file where the folder goes");
+    typeName(QStringLiteral("Ace"));
+    QTest::keyClick(m_dialog->EditNombre, Qt::Key_Return);
+    QVERIFY(m_dialog->isVisible());
+    QCOMPARE(m_errors->texts.size(), 1);
+    QVERIFY(m_errors->texts.first().startsWith(
+        QStringLiteral("Cannot create file \"%1\".").arg(m_folder->historyFile())));
+
+    QVERIFY(QFile::remove(blocker));
+    QTest::mouseClick(m_dialog->BtnGuardar, Qt::LeftButton);
+    QVERIFY(!m_dialog->isVisible());
+    QCOMPARE(stored(), Bom + "[Ace]\r\nTiempo=03:07\r\nIntentos=12\r\n\r\n");
+}
+
+QTEST_MAIN(TestFrmGuardarJuego)
+#include "TFrmGuardarJuegoTest.moc"

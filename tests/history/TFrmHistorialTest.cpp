@@ -1,0 +1,424 @@
+#include "history/TFrmHistorial.h"
+
+#include "DialogTestSupport.h"
+#include "FileSizeLimit.h"
+#include "SocketFile.h"
+#include "TempFolder.h"
+
+#include <QAction>
+#include <QContextMenuEvent>
+#include <QDir>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <memory>
+
+namespace {
+
+const QByteArray Bom = QByteArrayLiteral("\xEF\xBB\xBF");
+
+// Three results stored in the order 30, 5, 12 failed attempts; Bob has no time.
+const QByteArray ThreeEntries = Bom
+    + "[Ann]\r\nTiempo=04:00\r\nIntentos=30\r\n\r\n"
+      "[Bob]\r\nIntentos=5\r\n\r\n"
+      "[Cid]\r\nTiempo=02:10\r\nIntentos=12\r\n\r\n";
+
+} // namespace
+
+class TestFrmHistorial : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void createsItsLayout();
+    void listsFewestFailedAttemptsFirst();
+    void showsTheSameRowsAtEveryShowing();
+    void withoutAFileListsNothing();
+    void fileThatCannotBeOpenedIsReportedAndTheViewerOpensEmpty();
+    void sameNameInAnotherCaseShowsTheLaterValuesTwice();
+    void textThatIsNoNumberLeavesRowsUnnumbered_data();
+    void textThatIsNoNumberLeavesRowsUnnumbered();
+    void deleteKeyAsksOnceAndErasesOnYes();
+    void deleteKeyAnsweredNoChangesNothing();
+    void deleteKeyIgnoredWithoutSelection_data();
+    void deleteKeyIgnoredWithoutSelection();
+    void deletingTheOnlyRowLeavesTheMarkAlone();
+    void deletingEitherTwinErasesTheLaterSection();
+    void failedWriteOnDeleteIsReportedAndRowsStayUnnumbered();
+    void menuItemEnabledOnlyWithASelection_data();
+    void menuItemEnabledOnlyWithASelection();
+    void resetAnsweredNoChangesNothing();
+    void resetAnsweredYesDeletesTheFile();
+    void resetAfterTheFileWentChangesNothing();
+    void escapeStaysAndEnterCloses();
+    void questionIsAYesNoBoxOwnedByTheViewer();
+
+private:
+    void store(const QByteArray &bytes);
+    QByteArray stored() const { return TempFolder::read(m_folder->historyFile()); }
+    QStringList rowTexts() const;
+    void selectRow(int index);
+    void answerQuestions(bool yes);
+
+    std::unique_ptr<TempFolder> m_folder;
+    std::unique_ptr<ErrorRecorder> m_errors;
+    std::unique_ptr<TFrmHistorial> m_viewer;
+    QStringList m_questions;
+};
+
+void TestFrmHistorial::init()
+{
+    m_folder = std::make_unique<TempFolder>();
+    QVERIFY(m_folder->isValid());
+    m_errors = std::make_unique<ErrorRecorder>();
+    m_viewer = std::make_unique<TFrmHistorial>(m_folder->historyFolder());
+    m_questions.clear();
+    answerQuestions(true);
+}
+
+void TestFrmHistorial::cleanup()
+{
+    m_viewer.reset();
+    m_errors.reset();
+    m_folder.reset();
+}
+
+void TestFrmHistorial::store(const QByteArray &bytes)
+{
+    QVERIFY(QDir().mkpath(m_folder->historyFolder()));
+    TempFolder::write(m_folder->historyFile(), bytes);
+}
+
+// Every row as "rank|name|failed attempts|time".
+QStringList TestFrmHistorial::rowTexts() const
+{
+    QStringList rows;
+    for (int index = 0; index < m_viewer->LstHistorial->topLevelItemCount(); ++index) {
+        const QTreeWidgetItem *row = m_viewer->LstHistorial->topLevelItem(index);
+        rows.append(
+            QStringList { row->text(0), row->text(1), row->text(2), row->text(3) }.join(u'|'));
+    }
+    return rows;
+}
+
+void TestFrmHistorial::selectRow(int index)
+{
+    QTreeWidget *list = m_viewer->LstHistorial;
+    const QRect rect = list->visualItemRect(list->topLevelItem(index));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rect.center());
+    QVERIFY(list->topLevelItem(index)->isSelected());
+}
+
+void TestFrmHistorial::answerQuestions(bool yes)
+{
+    m_viewer->setAsker([this, yes](QWidget *owner, const QString &text) {
+        if (owner != m_viewer.get())
+            qWarning("the question is not owned by the viewer");
+        m_questions.append(text);
+        return yes;
+    });
+}
+
+void TestFrmHistorial::createsItsLayout()
+{
+    QCOMPARE(m_viewer->windowTitle(), QStringLiteral("Game History"));
+    QCOMPARE(m_viewer->size(), QSize(389, 178));
+    QCOMPARE(m_viewer->LstHistorial->geometry(), QRect(8, 8, 373, 130));
+    QCOMPARE(m_viewer->BtnBorrarHistorial->geometry(), QRect(225, 145, 75, 25));
+    QCOMPARE(m_viewer->Button3->geometry(), QRect(306, 145, 75, 25));
+    QVERIFY(m_viewer->Button3->isDefault());
+    const QTreeWidgetItem *header = m_viewer->LstHistorial->headerItem();
+    const QStringList headers { "#", "Name", "Failed attempts", "Time" };
+    const QList<int> widths { 30, 178, 88, 55 };
+    for (int column = 0; column < headers.size(); ++column) {
+        QCOMPARE(header->text(column), headers[column]);
+        QCOMPARE(m_viewer->LstHistorial->columnWidth(column), widths[column]);
+    }
+    QCOMPARE(
+        m_viewer->Eliminarregistroseleccionado1->text(), QStringLiteral("Delete Selected Item"));
+
+    m_viewer->move(0, 0);
+    m_viewer->show();
+    QCOMPARE(offsetFromScreenCentre(*m_viewer), QPoint());
+}
+
+void TestFrmHistorial::listsFewestFailedAttemptsFirst()
+{
+    store(ThreeEntries);
+    m_viewer->show();
+    QCOMPARE(rowTexts(), QStringList({ "1.|Bob|5|", "2.|Cid|12|02:10", "3.|Ann|30|04:00" }));
+    QVERIFY(m_viewer->BtnBorrarHistorial->isEnabled());
+    QVERIFY(m_errors->texts.isEmpty());
+}
+
+void TestFrmHistorial::showsTheSameRowsAtEveryShowing()
+{
+    store(ThreeEntries);
+    m_viewer->show();
+    const QStringList first = rowTexts();
+    m_viewer->close();
+    m_viewer->show();
+    QCOMPARE(rowTexts(), first);
+}
+
+void TestFrmHistorial::withoutAFileListsNothing()
+{
+    store(ThreeEntries);
+    m_viewer->show();
+    m_viewer->close();
+    QVERIFY(QFile::remove(m_folder->historyFile()));
+    m_viewer->show();
+    QCOMPARE(rowTexts(), QStringList());
+    QVERIFY(!m_viewer->BtnBorrarHistorial->isEnabled());
+    QVERIFY(m_errors->texts.isEmpty());
+}
+
+void TestFrmHistorial::fileThatCannotBeOpenedIsReportedAndTheViewerOpensEmpty()
+{
+    QVERIFY(QDir().mkpath(m_folder->historyFolder()));
+    const SocketFile socket(m_folder->historyFile());
+    QVERIFY(socket.isBound());
+    m_viewer->show();
+    QVERIFY(m_viewer->isVisible());
+    QCOMPARE(rowTexts(), QStringList());
+    QVERIFY(!m_viewer->BtnBorrarHistorial->isEnabled());
+    QCOMPARE(m_errors->texts,
+        QStringList { QStringLiteral("Cannot open file \"%1\". No such device or address")
+                          .arg(m_folder->historyFile()) });
+}
+
+void TestFrmHistorial::sameNameInAnotherCaseShowsTheLaterValuesTwice()
+{
+    store("[Ace]\r\nTiempo=01:00\r\nIntentos=9\r\n[ ACE ]\r\nTiempo=02:00\r\nIntentos=3\r\n");
+    m_viewer->show();
+    QCOMPARE(rowTexts(), QStringList({ "1.|Ace|3|02:00", "2.|ACE|3|02:00" }));
+}
+
+void TestFrmHistorial::textThatIsNoNumberLeavesRowsUnnumbered_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("letters") << QByteArray("[Ann]\r\nIntentos=5\r\n[Bob]\r\nIntentos=abc\r\n")
+                             << QStringLiteral("'abc' is not a valid integer value");
+    QTest::newRow("missing key") << QByteArray("[Ann]\r\nIntentos=5\r\n[Bob]\r\nTiempo=01:00\r\n")
+                                 << QStringLiteral("'' is not a valid integer value");
+    QTest::newRow("out of range") << QByteArray(
+        "[Ann]\r\nIntentos=5\r\n[Bob]\r\nIntentos=2147483648\r\n")
+                                  << QStringLiteral("'2147483648' is not a valid integer value");
+}
+
+void TestFrmHistorial::textThatIsNoNumberLeavesRowsUnnumbered()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QString, error);
+    store(file);
+    m_viewer->show();
+    QVERIFY(m_viewer->isVisible());
+    QCOMPARE(m_errors->texts, QStringList { error });
+    QCOMPARE(m_viewer->LstHistorial->topLevelItemCount(), 2);
+    for (const QString &row : rowTexts())
+        QVERIFY2(row.startsWith(u'|'), qPrintable(row));
+    QVERIFY(m_viewer->BtnBorrarHistorial->isEnabled());
+}
+
+void TestFrmHistorial::deleteKeyAsksOnceAndErasesOnYes()
+{
+    store(ThreeEntries);
+    m_viewer->show();
+    selectRow(1);
+    QTest::keyClick(m_viewer->LstHistorial, Qt::Key_Delete, Qt::ShiftModifier);
+    QCOMPARE(m_questions, QStringList { "Are you sure you want to delete the selected item?" });
+    QCOMPARE(rowTexts(), QStringList({ "1.|Bob|5|", "2.|Ann|30|04:00" }));
+    QCOMPARE(
+        stored(), Bom + "[Ann]\r\nTiempo=04:00\r\nIntentos=30\r\n\r\n[Bob]\r\nIntentos=5\r\n\r\n");
+    QVERIFY(m_viewer->BtnBorrarHistorial->isEnabled());
+}
+
+void TestFrmHistorial::deleteKeyAnsweredNoChangesNothing()
+{
+    store(ThreeEntries);
+    answerQuestions(false);
+    m_viewer->show();
+    selectRow(0);
+    QTest::keyClick(m_viewer->LstHistorial, Qt::Key_Delete);
+    QCOMPARE(m_questions.size(), 1);
+    QCOMPARE(rowTexts().size(), 3);
+    QCOMPARE(stored(), ThreeEntries);
+}
+
+void TestFrmHistorial::deleteKeyIgnoredWithoutSelection_data()
+{
+    QTest::addColumn<bool>("select");
+    QTest::addColumn<int>("key");
+    QTest::newRow("Delete, nothing selected") << false << int(Qt::Key_Delete);
+    QTest::newRow("Backspace, a row selected") << true << int(Qt::Key_Backspace);
+    QTest::newRow("D, a row selected") << true << int(Qt::Key_D);
+}
+
+void TestFrmHistorial::deleteKeyIgnoredWithoutSelection()
+{
+    QFETCH(bool, select);
+    QFETCH(int, key);
+    store(ThreeEntries);
+    m_viewer->show();
+    if (select)
+        selectRow(0);
+    QTest::keyClick(m_viewer->LstHistorial, Qt::Key(key));
+    QVERIFY(m_questions.isEmpty());
+    QCOMPARE(rowTexts().size(), 3);
+    QCOMPARE(stored(), ThreeEntries);
+}
+
+void TestFrmHistorial::deletingTheOnlyRowLeavesTheMarkAlone()
+{
+    store("[Ace]\r\nTiempo=01:00\r\nIntentos=9\r\n");
+    m_viewer->show();
+    selectRow(0);
+    m_viewer->Eliminarregistroseleccionado1->trigger();
+    QCOMPARE(rowTexts(), QStringList());
+    QVERIFY(!m_viewer->BtnBorrarHistorial->isEnabled());
+    QCOMPARE(stored(), Bom);
+
+    m_viewer->close();
+    m_viewer->show();
+    QCOMPARE(rowTexts(), QStringList());
+    QVERIFY(m_errors->texts.isEmpty());
+}
+
+void TestFrmHistorial::deletingEitherTwinErasesTheLaterSection()
+{
+    store("[Ace]\r\nIntentos=9\r\n[ace]\r\nIntentos=3\r\n[Bob]\r\nIntentos=4\r\n");
+    m_viewer->show();
+    QCOMPARE(rowTexts(), QStringList({ "1.|Ace|3|", "2.|ace|3|", "3.|Bob|4|" }));
+    selectRow(0);
+    QTest::keyClick(m_viewer->LstHistorial, Qt::Key_Delete);
+    QCOMPARE(rowTexts(), QStringList({ "1.|ace|3|", "2.|Bob|4|" }));
+    QCOMPARE(stored(), Bom + "[Ace]\r\nIntentos=9\r\n\r\n[Bob]\r\nIntentos=4\r\n\r\n");
+}
+
+void TestFrmHistorial::failedWriteOnDeleteIsReportedAndRowsStayUnnumbered()
+{
+    store(ThreeEntries);
+    m_viewer->show();
+    selectRow(0);
+    {
+        const FileSizeLimit limit(1);
+        QTest::keyClick(m_viewer->LstHistorial, Qt::Key_Delete);
+    }
+    QCOMPARE(m_errors->texts.size(), 1);
+    QVERIFY(m_errors->texts.first().startsWith(
+        QStringLiteral("Cannot create file \"%1\".").arg(m_folder->historyFile())));
+    QCOMPARE(rowTexts(), QStringList({ "2.|Cid|12|02:10", "3.|Ann|30|04:00" }));
+    QCOMPARE(stored(), ThreeEntries);
+}
+
+void TestFrmHistorial::menuItemEnabledOnlyWithASelection_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<bool>("select");
+    QTest::addColumn<bool>("enabled");
+    QTest::newRow("empty list") << QByteArray() << false << false;
+    QTest::newRow("rows, none selected") << ThreeEntries << false << false;
+    QTest::newRow("a row selected") << ThreeEntries << true << true;
+}
+
+void TestFrmHistorial::menuItemEnabledOnlyWithASelection()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(bool, select);
+    QFETCH(bool, enabled);
+    store(file);
+    m_viewer->show();
+    m_viewer->Eliminarregistroseleccionado1->setEnabled(!enabled);
+    if (select)
+        selectRow(2);
+    QWidget *viewport = m_viewer->LstHistorial->viewport();
+    QContextMenuEvent menuRequest(
+        QContextMenuEvent::Mouse, QPoint(10, 10), viewport->mapToGlobal(QPoint(10, 10)));
+    QApplication::sendEvent(viewport, &menuRequest);
+    QVERIFY(m_viewer->PopupMenu1->isVisible());
+    QCOMPARE(m_viewer->Eliminarregistroseleccionado1->isEnabled(), enabled);
+    m_viewer->PopupMenu1->close();
+}
+
+void TestFrmHistorial::resetAnsweredNoChangesNothing()
+{
+    store(ThreeEntries);
+    answerQuestions(false);
+    m_viewer->show();
+    QTest::mouseClick(m_viewer->BtnBorrarHistorial, Qt::LeftButton);
+    QCOMPARE(m_questions,
+        QStringList { "Are you sure you want to completely delete the game history?" });
+    QCOMPARE(rowTexts().size(), 3);
+    QCOMPARE(stored(), ThreeEntries);
+}
+
+void TestFrmHistorial::resetAnsweredYesDeletesTheFile()
+{
+    store(ThreeEntries);
+    m_viewer->show();
+    QTest::mouseClick(m_viewer->BtnBorrarHistorial, Qt::LeftButton);
+    QVERIFY(!QFileInfo::exists(m_folder->historyFile()));
+    QVERIFY(QFileInfo(m_folder->historyFolder()).isDir());
+    QCOMPARE(rowTexts(), QStringList());
+    QVERIFY(!m_viewer->BtnBorrarHistorial->isEnabled());
+}
+
+void TestFrmHistorial::resetAfterTheFileWentChangesNothing()
+{
+    store(ThreeEntries);
+    m_viewer->show();
+    QVERIFY(QFile::remove(m_folder->historyFile()));
+    QTest::mouseClick(m_viewer->BtnBorrarHistorial, Qt::LeftButton);
+    QCOMPARE(rowTexts().size(), 3);
+    QVERIFY(m_viewer->BtnBorrarHistorial->isEnabled());
+    QVERIFY(m_errors->texts.isEmpty());
+}
+
+void TestFrmHistorial::escapeStaysAndEnterCloses()
+{
+    store(ThreeEntries);
+    m_viewer->show();
+    QTest::keyClick(m_viewer->LstHistorial, Qt::Key_Escape);
+    QVERIFY(m_viewer->isVisible());
+    QTest::keyClick(m_viewer->LstHistorial, Qt::Key_Return);
+    QVERIFY(!m_viewer->isVisible());
+    QCOMPARE(stored(), ThreeEntries);
+}
+
+void TestFrmHistorial::questionIsAYesNoBoxOwnedByTheViewer()
+{
+    store(ThreeEntries);
+    m_viewer->setAsker(&TFrmHistorial::askQuestion);
+    m_viewer->show();
+    selectRow(0);
+    bool answered = false;
+    QTimer::singleShot(0, this, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        QVERIFY(box);
+        QCOMPARE(box->parentWidget(), m_viewer.get());
+        QCOMPARE(box->windowTitle(), QStringLiteral("Confirmation"));
+        QCOMPARE(box->text(), QStringLiteral("Are you sure you want to delete the selected item?"));
+        QCOMPARE(box->icon(), QMessageBox::Question);
+        QCOMPARE(box->defaultButton(), box->button(QMessageBox::Yes));
+        QVERIFY(box->button(QMessageBox::No));
+        box->button(QMessageBox::No)->click();
+        answered = true;
+    });
+    QTest::keyClick(m_viewer->LstHistorial, Qt::Key_Delete);
+    QVERIFY(answered);
+    QCOMPARE(rowTexts().size(), 3);
+    QCOMPARE(stored(), ThreeEntries);
+}
+
+QTEST_MAIN(TestFrmHistorial)
+#include "TFrmHistorialTest.moc"

@@ -25,6 +25,8 @@ const QString SoundFontPattern = QStringLiteral("*.sf2");
 constexpr QByteArrayView MidiFileSignature = "MThd";
 constexpr int LoopForever = -1;
 constexpr int AllChannels = -1;
+constexpr int AllEffectGroups = -1;
+constexpr int FirstEffectGroup = 0;
 constexpr int ResetPresets = 1;
 
 void forwardFluidSynthLog(int level, const char *message, void *)
@@ -184,9 +186,13 @@ void FluidSynthPlayer::setUp()
     // small memory-lock limit.
     fluid_settings_setint(m_settings, "synth.dynamic-sample-loading", 1);
     fluid_settings_setint(m_settings, "synth.lock-memory", 0);
-    // The loop point keeps ringing notes; a new song gets a reset from silence() instead.
+    // The loop point keeps ringing notes; a new song gets its reset from startSong().
     fluid_settings_setint(m_settings, "player.reset-synth", 0);
     m_synth = new_fluid_synth(m_settings);
+    if (m_synth) {
+        fluid_synth_get_reverb_group_level(m_synth, FirstEffectGroup, &m_reverbLevel);
+        fluid_synth_get_chorus_group_level(m_synth, FirstEffectGroup, &m_chorusLevel);
+    }
     const bool hasSoundFont = m_synth && loadSoundFont();
     if (m_synth && m_output == Output::SoundServer) {
         startAudioDriver();
@@ -233,6 +239,9 @@ void FluidSynthPlayer::carryOut(const Request &request)
 void FluidSynthPlayer::startSong(const QByteArray &song)
 {
     silence();
+    // Each song starts from the instruments and controllers of a fresh synthesiser.
+    fluid_synth_system_reset(m_synth);
+    setEffectLevels(m_reverbLevel, m_chorusLevel);
     m_player = new_fluid_player(m_synth);
     if (!m_player) {
         return;
@@ -250,8 +259,15 @@ void FluidSynthPlayer::silence()
         m_player = nullptr;
     }
     fluid_synth_all_sounds_off(m_synth, AllChannels);
-    // Also clears the reverb and chorus tails and the last song's instruments.
-    fluid_synth_system_reset(m_synth);
+    // The reverb and chorus would ring on for a second; nothing clears them, so they are
+    // muted until the next song.
+    setEffectLevels(0.0, 0.0);
+}
+
+void FluidSynthPlayer::setEffectLevels(double reverb, double chorus)
+{
+    fluid_synth_set_reverb_group_level(m_synth, AllEffectGroups, reverb);
+    fluid_synth_set_chorus_group_level(m_synth, AllEffectGroups, chorus);
 }
 
 void FluidSynthPlayer::tearDown()

@@ -67,6 +67,7 @@ private:
     void carryOut(const Request &request);
     void startSong(const QByteArray &song);
     void silence();
+    void setEffectLevels(double reverb, double chorus);
     void tearDown();
 
     const Output m_output;
@@ -87,6 +88,8 @@ private:
     fluid_synth_t *m_synth = nullptr;
     fluid_audio_driver_t *m_driver = nullptr;
     fluid_player_t *m_player = nullptr;
+    double m_reverbLevel = 0.0;
+    double m_chorusLevel = 0.0;
 
     std::thread m_worker; // last: starts once everything above exists
 };

@@ -1,0 +1,318 @@
+#include "RecordingPlayer.h"
+
+#include "music/TFrmConfigurar.h"
+#include "platform/MciCommandText.h"
+#include "platform/RandomSource.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+constexpr std::uint64_t Seed = 7;
+const QStringList SongNames { "Alpha", "Beta", "Gamma" };
+
+QStringList startCommands(const QString &path)
+{
+    return { "stop midi", "close midi",
+        "open " + MciCommandText::quoted(path) + " type mpegvideo alias midi", "play midi repeat" };
+}
+
+// While the dialog runs modally, does something to it and then lets it end on its own.
+void whileModal(const std::function<void(QDialog *)> &action)
+{
+    QTimer::singleShot(0, [action] {
+        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        QVERIFY(dialog);
+        action(dialog);
+    });
+}
+
+} // namespace
+
+class SongDialogTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void creationListsTheSongsAndStartsOne();
+    void layoutMatchesTheClassicForm();
+    void selectSongNamesTheSongPlaying();
+    void selectSongWithAnEmptyListLeavesTheLabelBlank();
+    void eachShowingStartsWithoutSelectionAndFocusOnTheList();
+    void playStartsTheSelectedSongAndCloses();
+    void playWithoutSelectionOnlyCloses();
+    void doubleClickPlaysTheRow();
+    void enterOnTheListActsAsPlay();
+    void escapeDoesNotClose();
+    void cancelChangesNothing();
+    void longNamesWrapInsideTheLabel();
+
+private:
+    void createDialog(const QStringList &names);
+    QString pathOf(const QString &row) const { return m_state.SongsFolder + row + ".mid"; }
+    void showAndRun(const std::function<void(QDialog *)> &action);
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    SongState m_state;
+    std::unique_ptr<RandomSource> m_random;
+    RecordingPlayer m_player;
+    std::unique_ptr<TFrmConfigurar> m_dialog;
+};
+
+void SongDialogTest::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    m_state = SongState { m_dir->path() + '/', 0, false };
+    m_random = std::make_unique<RandomSource>([] { return Seed; });
+    m_player.commands.clear();
+}
+
+void SongDialogTest::cleanup()
+{
+    m_dialog.reset();
+}
+
+void SongDialogTest::createDialog(const QStringList &names)
+{
+    for (const QString &name : names) {
+        QFile file(pathOf(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("MThd");
+    }
+    m_dialog = std::make_unique<TFrmConfigurar>(m_state, *m_random, m_player);
+}
+
+void SongDialogTest::showAndRun(const std::function<void(QDialog *)> &action)
+{
+    whileModal(action);
+    m_dialog->selectSong();
+}
+
+void SongDialogTest::creationListsTheSongsAndStartsOne()
+{
+    createDialog(SongNames);
+    QCOMPARE(m_dialog->windowTitle(), QStringLiteral("Select Song"));
+    QCOMPARE(m_dialog->LstBoxCanciones->count(), 3);
+    QVERIFY(!m_dialog->isVisible());
+    RandomSource twin([] { return Seed; });
+    const int expected = twin.below(3);
+    QCOMPARE(m_state.CurrentSong, expected);
+    QVERIFY(m_state.IsPlaying);
+    QCOMPARE(m_player.commands,
+        startCommands(pathOf(m_dialog->LstBoxCanciones->item(expected)->text())));
+    QCOMPARE(m_dialog->LblReproActual->text(), QString());
+}
+
+void SongDialogTest::layoutMatchesTheClassicForm()
+{
+    createDialog(SongNames);
+    QCOMPARE(m_dialog->size(), QSize(273, 217));
+    QCOMPARE(m_dialog->LstBoxCanciones->geometry(), QRect(8, 25, 257, 121));
+    QCOMPARE(m_dialog->LblReproActual->geometry(), QRect(8, 151, 257, 25));
+    QCOMPARE(m_dialog->BtnEscuchar->geometry(), QRect(109, 183, 75, 25));
+    QCOMPARE(m_dialog->BtnEscuchar->text(), QStringLiteral("Play"));
+    QVERIFY(m_dialog->BtnEscuchar->isDefault());
+    const QList<QPushButton *> buttons = m_dialog->findChildren<QPushButton *>();
+    QCOMPARE(buttons.size(), 2);
+    QPushButton *cancel = buttons.at(0) == m_dialog->BtnEscuchar ? buttons.at(1) : buttons.at(0);
+    QCOMPARE(cancel->geometry(), QRect(190, 183, 75, 25));
+    QCOMPARE(cancel->text(), QStringLiteral("Cancel"));
+    QList<QWidget *> focusOrder;
+    showAndRun([&](QDialog *dialog) {
+        for (int i = 0; i < 3; ++i) {
+            focusOrder.append(dialog->focusWidget());
+            QTest::keyClick(dialog->focusWidget(), Qt::Key_Tab);
+        }
+        dialog->reject();
+    });
+    QCOMPARE(focusOrder,
+        (QList<QWidget *> { m_dialog->LstBoxCanciones, m_dialog->BtnEscuchar, cancel }));
+    const QList<QLabel *> labels = m_dialog->findChildren<QLabel *>();
+    QVERIFY(std::any_of(labels.begin(), labels.end(), [](QLabel *label) {
+        return label->text() == "Song list:" && label->geometry() == QRect(8, 8, 43, 13);
+    }));
+}
+
+void SongDialogTest::selectSongNamesTheSongPlaying()
+{
+    createDialog(SongNames);
+    const QString current = m_dialog->LstBoxCanciones->item(m_state.CurrentSong)->text();
+    QString shown;
+    showAndRun([&](QDialog *dialog) {
+        shown = m_dialog->LblReproActual->text();
+        // Shown centred on the screen.
+        const QPoint offset
+            = dialog->frameGeometry().center() - dialog->screen()->availableGeometry().center();
+        QVERIFY(offset.manhattanLength() <= 2);
+        dialog->reject();
+    });
+    QCOMPARE(shown, "Now playing: " + current);
+
+    m_dialog->stopSong();
+    showAndRun([&](QDialog *dialog) {
+        shown = m_dialog->LblReproActual->text();
+        dialog->reject();
+    });
+    QCOMPARE(shown, QStringLiteral("Now playing: (none)"));
+}
+
+void SongDialogTest::selectSongWithAnEmptyListLeavesTheLabelBlank()
+{
+    createDialog({});
+    QVERIFY(m_player.commands.isEmpty());
+    showAndRun([&](QDialog *) {
+        QCOMPARE(m_dialog->LblReproActual->text(), QString());
+        QCOMPARE(m_dialog->LstBoxCanciones->count(), 0);
+        m_dialog->BtnEscuchar->click();
+    });
+    QVERIFY(!m_dialog->isVisible());
+    QVERIFY(m_player.commands.isEmpty());
+    QVERIFY(!m_state.IsPlaying);
+}
+
+void SongDialogTest::eachShowingStartsWithoutSelectionAndFocusOnTheList()
+{
+    createDialog(SongNames);
+    showAndRun([&](QDialog *dialog) {
+        m_dialog->LstBoxCanciones->item(1)->setSelected(true);
+        dialog->reject();
+    });
+    showAndRun([&](QDialog *dialog) {
+        QVERIFY(m_dialog->LstBoxCanciones->selectedItems().isEmpty());
+        QCOMPARE(dialog->focusWidget(), m_dialog->LstBoxCanciones);
+        dialog->reject();
+    });
+}
+
+void SongDialogTest::playStartsTheSelectedSongAndCloses()
+{
+    createDialog(SongNames);
+    m_dialog->stopSong();
+    m_player.commands.clear();
+    const int row = (m_state.CurrentSong + 1) % 3;
+    showAndRun([&](QDialog *) {
+        QListWidget *list = m_dialog->LstBoxCanciones;
+        QTest::mouseClick(
+            list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(row)).center());
+        QTest::mouseClick(m_dialog->BtnEscuchar, Qt::LeftButton);
+    });
+    QVERIFY(!m_dialog->isVisible());
+    QCOMPARE(m_state.CurrentSong, row);
+    QVERIFY(m_state.IsPlaying);
+    QCOMPARE(
+        m_player.commands, startCommands(pathOf(m_dialog->LstBoxCanciones->item(row)->text())));
+}
+
+void SongDialogTest::playWithoutSelectionOnlyCloses()
+{
+    createDialog(SongNames);
+    const SongState before = m_state;
+    m_player.commands.clear();
+    showAndRun([&](QDialog *) { QTest::mouseClick(m_dialog->BtnEscuchar, Qt::LeftButton); });
+    QVERIFY(!m_dialog->isVisible());
+    QCOMPARE(m_state.CurrentSong, before.CurrentSong);
+    QCOMPARE(m_state.IsPlaying, before.IsPlaying);
+    QVERIFY(m_player.commands.isEmpty());
+}
+
+void SongDialogTest::doubleClickPlaysTheRow()
+{
+    createDialog(SongNames);
+    m_player.commands.clear();
+    const int row = (m_state.CurrentSong + 2) % 3;
+    showAndRun([&](QDialog *) {
+        QListWidget *list = m_dialog->LstBoxCanciones;
+        const QPoint centre = list->visualItemRect(list->item(row)).center();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, centre);
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, centre);
+    });
+    QVERIFY(!m_dialog->isVisible());
+    QCOMPARE(m_state.CurrentSong, row);
+    QCOMPARE(
+        m_player.commands, startCommands(pathOf(m_dialog->LstBoxCanciones->item(row)->text())));
+}
+
+void SongDialogTest::enterOnTheListActsAsPlay()
+{
+    createDialog(SongNames);
+    m_player.commands.clear();
+    const int row = (m_state.CurrentSong + 1) % 3;
+    showAndRun([&](QDialog *) {
+        QListWidget *list = m_dialog->LstBoxCanciones;
+        list->setFocus();
+        list->item(row)->setSelected(true);
+        QTest::keyClick(list, Qt::Key_Return);
+    });
+    QVERIFY(!m_dialog->isVisible());
+    QCOMPARE(m_state.CurrentSong, row);
+    QCOMPARE(m_player.commands.size(), 4);
+}
+
+void SongDialogTest::escapeDoesNotClose()
+{
+    createDialog(SongNames);
+    bool stillOpen = false;
+    showAndRun([&](QDialog *dialog) {
+        QTest::keyClick(m_dialog->LstBoxCanciones, Qt::Key_Escape);
+        QTest::keyClick(dialog, Qt::Key_Escape);
+        stillOpen = dialog->isVisible();
+        dialog->reject();
+    });
+    QVERIFY(stillOpen);
+}
+
+void SongDialogTest::cancelChangesNothing()
+{
+    createDialog(SongNames);
+    const SongState before = m_state;
+    m_player.commands.clear();
+    showAndRun([&](QDialog *) {
+        QListWidget *list = m_dialog->LstBoxCanciones;
+        const int row = (before.CurrentSong + 1) % 3;
+        QTest::mouseClick(
+            list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(row)).center());
+        const QList<QPushButton *> buttons = m_dialog->findChildren<QPushButton *>();
+        for (QPushButton *button : buttons) {
+            if (button != m_dialog->BtnEscuchar) {
+                QTest::mouseClick(button, Qt::LeftButton);
+            }
+        }
+    });
+    QVERIFY(!m_dialog->isVisible());
+    QCOMPARE(m_state.CurrentSong, before.CurrentSong);
+    QCOMPARE(m_state.IsPlaying, before.IsPlaying);
+    QVERIFY(m_player.commands.isEmpty());
+}
+
+void SongDialogTest::longNamesWrapInsideTheLabel()
+{
+    const QString longName
+        = QStringLiteral("A very long song name that cannot fit on one line of the label");
+    createDialog({ longName });
+    showAndRun([&](QDialog *dialog) {
+        QLabel *label = m_dialog->LblReproActual;
+        QCOMPARE(label->text(), "Now playing: " + longName);
+        QVERIFY(label->wordWrap());
+        QVERIFY(label->heightForWidth(label->width()) > label->fontMetrics().height());
+        QCOMPARE(label->size(), QSize(257, 25));
+        dialog->reject();
+    });
+}
+
+QTEST_MAIN(SongDialogTest)
+#include "SongDialogTest.moc"

@@ -1,0 +1,289 @@
+#include "MidiBytes.h"
+#include "RecordingPlayer.h"
+#include "SongFolder.h"
+
+#include "music/SongLibrary.h"
+#include "platform/MciCommandText.h"
+#include "platform/RandomSource.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+constexpr std::uint64_t Seed = 20261215;
+
+QStringList startCommands(const QString &path)
+{
+    return { "stop midi", "close midi",
+        "open " + MciCommandText::quoted(path) + " type mpegvideo alias midi", "play midi repeat" };
+}
+
+const QStringList StopCommands { "stop midi", "close midi" };
+
+class SongLibraryTest : public ::testing::Test
+{
+protected:
+    SongLibrary &load()
+    {
+        state.SongsFolder = folder.path();
+        library.LoadSongList();
+        return library;
+    }
+
+    QStringList startCommandsFor(const QString &fileName) const
+    {
+        return startCommands(folder.path() + fileName);
+    }
+
+    SongFolder folder;
+    SongState state;
+    RandomSource random { [] { return Seed; } };
+    RandomSource twin { [] { return Seed; } }; // draws what random will draw
+    RecordingPlayer player;
+    SongLibrary library { state, random, player };
+};
+
+TEST_F(SongLibraryTest, RowsAreFileNamesWithoutTheLastExtension)
+{
+    folder.addFile("Tema.Uno.mid");
+    folder.addFile("SONG.MID");
+    folder.addFile(".hidden.mid");
+    folder.addFile("blank name.Mid");
+    folder.addFolder("Extra.mid");
+    folder.addFile("notes.txt");
+    folder.addFile("long.midi");
+    folder.addFile("old.mid.bak");
+    QStringList rows = load().rows();
+    rows.sort();
+    EXPECT_EQ(rows, (QStringList { ".hidden", "Extra", "SONG", "Tema.Uno", "blank name" }));
+}
+
+TEST_F(SongLibraryTest, MissingOrEmptyFolderStartsNothing)
+{
+    for (const bool folderExists : { true, false }) {
+        SCOPED_TRACE(folderExists ? "empty folder" : "missing folder");
+        SongState songs;
+        songs.SongsFolder = folderExists ? folder.path() : folder.path() + "missing/";
+        RandomSource draws([] { return Seed; });
+        RecordingPlayer commands;
+        SongLibrary songLibrary(songs, draws, commands);
+        songLibrary.LoadSongList();
+        songLibrary.playStartUpSong();
+        EXPECT_TRUE(songLibrary.rows().isEmpty());
+        EXPECT_TRUE(commands.commands.isEmpty());
+        EXPECT_EQ(songs.CurrentSong, 0);
+        EXPECT_FALSE(songs.IsPlaying);
+        EXPECT_FALSE(songLibrary.nowPlayingText());
+    }
+}
+
+TEST_F(SongLibraryTest, StartUpSongIsARandomRowPlayedInLoop)
+{
+    for (const char *name : { "a.mid", "b.mid", "c.mid", "d.mid" }) {
+        folder.addFile(name);
+    }
+    load().playStartUpSong();
+    const int expected = twin.below(4);
+    EXPECT_EQ(state.CurrentSong, expected);
+    EXPECT_TRUE(state.IsPlaying);
+    EXPECT_EQ(player.commands, startCommandsFor(library.rows().at(expected) + ".mid"));
+}
+
+TEST_F(SongLibraryTest, SingleSongIsAlwaysTheStartUpSong)
+{
+    folder.addFile("only.mid");
+    load().playStartUpSong();
+    EXPECT_EQ(state.CurrentSong, 0);
+    EXPECT_EQ(player.commands, startCommandsFor("only.mid"));
+}
+
+TEST_F(SongLibraryTest, StartUpPickOfAFolderStartsInSilence)
+{
+    folder.addFolder("Extra.mid");
+    load().playStartUpSong();
+    EXPECT_EQ(state.CurrentSong, 0);
+    EXPECT_FALSE(state.IsPlaying);
+    EXPECT_TRUE(player.commands.isEmpty());
+}
+
+TEST_F(SongLibraryTest, IsPlayingRecordsTheRequestEvenWhenThePlayerFails)
+{
+    folder.addFile("song.mid");
+    player.failWith = 263;
+    load().PlaySongRow(0);
+    EXPECT_EQ(player.commands, startCommandsFor("song.mid"));
+    EXPECT_TRUE(state.IsPlaying);
+    library.DetenerReproduccion();
+    EXPECT_FALSE(state.IsPlaying);
+}
+
+TEST_F(SongLibraryTest, FileOfARowIsFoundWithoutRegardToCase)
+{
+    folder.addFile("SONG.MID");
+    load();
+    ASSERT_EQ(library.rows(), QStringList { "SONG" });
+    EXPECT_TRUE(library.PlaySongRow(0));
+    EXPECT_EQ(player.commands, startCommandsFor("SONG.MID"));
+}
+
+TEST_F(SongLibraryTest, AwkwardNamesReachThePlayerAsOnePath)
+{
+    const QStringList names { "with blanks.mid", "a type x alias y.mid", "say \"hi\".mid",
+        "back\\slash.mid", "canción ñandú 歌.mid", "100% %1 %2.mid" };
+    for (const QString &name : names) {
+        folder.addFile(name);
+    }
+    load();
+    for (int row = 0; row < library.rows().size(); ++row) {
+        player.commands.clear();
+        ASSERT_TRUE(library.PlaySongRow(row));
+        const std::optional<QStringList> words = MciCommandText::split(player.commands.at(2));
+        ASSERT_TRUE(words);
+        EXPECT_EQ(words->at(1), folder.path() + library.rows().at(row) + ".mid");
+    }
+}
+
+// The song state before a command and what the command must leave.
+struct CommandCase
+{
+    const char *name;
+    int currentBefore;
+    bool playingBefore;
+    std::function<void(SongLibrary &)> command;
+    std::function<void(SongFolder &, const QStringList &rows)> afterLoading;
+    int currentAfter; // DrawnRow: whatever the random draw gave
+    bool playingAfter;
+    QStringList commandsAfter; // "<row>" stands for the four start commands of that row
+};
+
+constexpr int DrawnRow = -100;
+const QStringList NoCommands;
+
+const std::vector<CommandCase> CommandCases {
+    { "Play on a selected row whose file exists", 0, false,
+        [](SongLibrary &l) { l.playChosenRow(2); }, {}, 2, true, { "<2>" } },
+    { "Play with no row selected", 1, true, [](SongLibrary &l) { l.playChosenRow(-1); }, {}, 1,
+        true, NoCommands },
+    { "Play on a selected row whose file is missing", 1, true,
+        [](SongLibrary &l) { l.playChosenRow(2); },
+        [](SongFolder &f, const QStringList &rows) { f.remove(rows.at(2) + ".mid"); }, 1, true,
+        NoCommands },
+    { "Play/Restart Default Song", 1, false, [](SongLibrary &l) { l.playDefaultSong(); }, {}, 1,
+        true, { "<1>" } },
+    { "Play/Restart Default Song after its file went", 1, false,
+        [](SongLibrary &l) { l.playDefaultSong(); },
+        [](SongFolder &f, const QStringList &rows) { f.remove(rows.at(1) + ".mid"); }, 1, false,
+        NoCommands },
+    { "Play Random Song", 1, false, [](SongLibrary &l) { l.playRandomSong(); }, {}, DrawnRow, true,
+        { "<drawn>" } },
+    { "Play Random Song whose file is missing", 1, true, [](SongLibrary &l) { l.playRandomSong(); },
+        [](SongFolder &f, const QStringList &rows) {
+            for (const QString &row : rows) {
+                f.remove(row + ".mid");
+            }
+        },
+        DrawnRow, true, NoCommands },
+    { "Stop Song", 1, true, [](SongLibrary &l) { l.stopSong(); }, {}, 1, false, StopCommands },
+    { "Stop Song with nothing playing", 2, false, [](SongLibrary &l) { l.stopSong(); }, {}, 2,
+        false, StopCommands },
+};
+
+TEST_F(SongLibraryTest, EachCommandChangesTheSongStateAsSpecified)
+{
+    for (const CommandCase &c : CommandCases) {
+        SCOPED_TRACE(c.name);
+        SongFolder songs;
+        for (const char *name : { "a.mid", "b.mid", "c.mid" }) {
+            songs.addFile(name);
+        }
+        SongState songState { songs.path(), c.currentBefore, c.playingBefore };
+        RandomSource draws([] { return Seed; });
+        RandomSource drawsTwin([] { return Seed; });
+        RecordingPlayer commands;
+        SongLibrary songLibrary(songState, draws, commands);
+        songLibrary.LoadSongList();
+        const QStringList rows = songLibrary.rows();
+        if (c.afterLoading) {
+            c.afterLoading(songs, rows);
+        }
+        c.command(songLibrary);
+
+        const int drawn = drawsTwin.below(static_cast<int>(rows.size()));
+        EXPECT_EQ(songState.CurrentSong, c.currentAfter == DrawnRow ? drawn : c.currentAfter);
+        EXPECT_EQ(songState.IsPlaying, c.playingAfter);
+        QStringList expected;
+        for (const QString &entry : c.commandsAfter) {
+            if (entry == "<drawn>") {
+                expected += startCommands(songs.path() + rows.at(drawn) + ".mid");
+            } else if (entry.startsWith('<')) {
+                expected += startCommands(songs.path() + rows.at(entry.mid(1, 1).toInt()) + ".mid");
+            } else {
+                expected += entry;
+            }
+        }
+        EXPECT_EQ(commands.commands, expected);
+    }
+}
+
+TEST_F(SongLibraryTest, EmptyListCommandsStartNothing)
+{
+    load();
+    state.CurrentSong = 0;
+    library.playDefaultSong();
+    EXPECT_TRUE(player.commands.isEmpty());
+    state.CurrentSong = 5; // only to see the draw write it
+    library.playRandomSong();
+    EXPECT_EQ(state.CurrentSong, 0);
+    EXPECT_FALSE(state.IsPlaying);
+    EXPECT_TRUE(player.commands.isEmpty());
+}
+
+TEST_F(SongLibraryTest, RandomDrawsAdvanceTheGeneratorEvenWithAnEmptyList)
+{
+    load().playRandomSong();
+    twin.below(0);
+    EXPECT_EQ(random.below(1000), twin.below(1000));
+}
+
+TEST_F(SongLibraryTest, RandomSongWithASingleSongRestartsIt)
+{
+    folder.addFile("only.mid");
+    load();
+    library.playRandomSong();
+    library.playRandomSong();
+    EXPECT_EQ(player.commands, startCommandsFor("only.mid") + startCommandsFor("only.mid"));
+}
+
+TEST_F(SongLibraryTest, NowPlayingNamesTheCurrentRowOrNone)
+{
+    folder.addFile("First.mid");
+    folder.addFile("Second.mid");
+    load();
+    const int row = library.rows().indexOf("Second");
+    library.playChosenRow(row);
+    EXPECT_EQ(library.nowPlayingText(), std::optional<QString>("Now playing: Second"));
+    library.stopSong();
+    EXPECT_EQ(library.nowPlayingText(), std::optional<QString>("Now playing: (none)"));
+}
+
+TEST_F(SongLibraryTest, RandomPickOfAMissingFileStillBecomesTheCurrentSong)
+{
+    // The song goes on playing while Select Song... names the drawn row.
+    folder.addFile("a.mid");
+    folder.addFile("b.mid");
+    load();
+    library.playChosenRow(0);
+    const QString playing = library.rows().at(0);
+    folder.remove(library.rows().at(1) + ".mid");
+    for (int i = 0; i < 20 && library.rows().at(state.CurrentSong) == playing; ++i) {
+        library.playRandomSong();
+    }
+    ASSERT_NE(library.rows().at(state.CurrentSong), playing);
+    EXPECT_TRUE(state.IsPlaying);
+    EXPECT_EQ(library.nowPlayingText(),
+        std::optional<QString>("Now playing: " + library.rows().at(state.CurrentSong)));
+}
+
+} // namespace

@@ -1,0 +1,101 @@
+#!/bin/bash
+# End-to-end check of the background music: the real program plays into a PulseAudio null sink
+# of its own, on an X server of its own; the sink's monitor must carry music, and silence once
+# Audio > Stop Song has been clicked.
+#
+# Usage: e2e_music.sh <path of the brivando program>
+set -euo pipefail
+
+program=$1
+[[ -x $program ]] || { echo "no program at $program" >&2; exit 1; }
+
+readonly record_seconds=2
+readonly music_rms=0.001    # -60 dBFS: the quietest song passage lies well above it
+readonly silence_rms=0.0001
+readonly startup_seconds=3
+
+work=$(mktemp -d /tmp/brivando-e2e.XXXXXX)
+pids=()
+cleanup() {
+    for pid in "${pids[@]}"; do
+        kill "$pid" 2>/dev/null || true
+    done
+    for pid in "${pids[@]}"; do
+        wait "$pid" 2>/dev/null || true
+    done
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+export HOME=$work/home XDG_RUNTIME_DIR=$work/run XDG_DATA_HOME=$work/data
+export XDG_CONFIG_HOME=$work/config XDG_CACHE_HOME=$work/cache
+mkdir -p "$HOME" "$XDG_RUNTIME_DIR" "$XDG_DATA_HOME" "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME"
+chmod 700 "$XDG_RUNTIME_DIR"
+unset PULSE_SERVER QT_QPA_PLATFORM DBUS_SESSION_BUS_ADDRESS
+
+wait_for() { # seconds, command...
+    local tries=$(($1 * 10))
+    shift
+    until "$@" >/dev/null 2>&1; do
+        ((--tries > 0)) || return 1
+        sleep 0.1
+    done
+}
+
+# Our own sound server. As root it warns that it is meant for users; --system=no keeps it a
+# per-user daemon in our runtime folder.
+pulseaudio -n --daemonize=no --system=no --exit-idle-time=-1 --disallow-exit \
+    --load="module-null-sink sink_name=test" --load=module-native-protocol-unix \
+    >"$work/pulseaudio.log" 2>&1 &
+pids+=($!)
+wait_for 10 pactl info || { echo "PulseAudio did not start" >&2; cat "$work/pulseaudio.log" >&2; exit 1; }
+pactl set-default-sink test
+
+# Our own X server, on the first free display from 99 up.
+display=99
+while [[ -e /tmp/.X11-unix/X$display || -e /tmp/.X$display-lock ]]; do
+    display=$((display + 1))
+done
+Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+pids+=($!)
+export DISPLAY=:$display
+wait_for 10 xdpyinfo || { echo "Xvfb did not start" >&2; exit 1; }
+
+# RMS of the sink's monitor over a few seconds, full scale 1.
+monitor_rms() {
+    timeout "$record_seconds" parec --latency-msec=20 -d test.monitor --raw \
+        --format=s16le --rate=44100 --channels=2 >"$work/recording.raw" || true
+    sox -t raw -r 44100 -e signed -b 16 -c 2 "$work/recording.raw" -n stat 2>&1 |
+        awk '/RMS +amplitude/ { print $3 }'
+}
+
+above() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a > b) }'; }
+
+"$program" >"$work/program.log" 2>&1 &
+program_pid=$!
+pids+=($program_pid)
+window=$(xdotool search --sync --onlyvisible --name '^Brivando$' | head -n 1)
+sleep "$startup_seconds"
+
+rms=$(monitor_rms)
+echo "while playing: RMS $rms"
+above "${rms:-0}" "$music_rms" || { echo "FAIL: no music at start-up" >&2; exit 1; }
+
+# Audio > Stop Song. The captions have no access keys, so open File with a click at the left of
+# the menu bar, step right to Audio, and from the top of that menu go up twice: past
+# "Select Song..." (wrapping round, over the separator) to "Stop Song".
+eval "$(xdotool getwindowgeometry --shell "$window")"
+xdotool mousemove --sync $((X + 12)) $((Y + 10)) click 1
+sleep 0.3
+xdotool key --delay 150 Right Up Up Return
+sleep 1
+
+rms=$(monitor_rms)
+echo "after Stop Song: RMS $rms"
+above "${rms:-1}" "$silence_rms" && { echo "FAIL: music goes on after Stop Song" >&2; exit 1; }
+
+kill -0 "$program_pid" || { echo "FAIL: the program ended" >&2; cat "$work/program.log" >&2; exit 1; }
+if [[ -s $work/program.log ]]; then
+    echo "program output:" && cat "$work/program.log"
+fi
+echo "PASS"

@@ -20,9 +20,9 @@ build_packages=(
 )
 test_packages=(
     googletest libgtest-dev libgmock-dev
-    xvfb xauth xdotool x11-utils imagemagick
+    xvfb xauth xdotool x11-utils x11-apps imagemagick libxcb1-dev
     pulseaudio pulseaudio-utils sox fluidsynth abcmidi
-    desktop-file-utils appstream dpkg-dev file
+    desktop-file-utils appstream dpkg-dev file python3
     clang libclang-rt-14-dev
 )
 

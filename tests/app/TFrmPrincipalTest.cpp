@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTimer>
@@ -204,8 +205,18 @@ private Q_SLOTS:
 
     void doubleClickTurnsOnce()
     {
+        // What the window system delivers for a double click: the second press comes with a
+        // double-click event.
         const int tag = 3;
-        QTest::mouseDClick(m_window->card(tag), Qt::LeftButton);
+        CardImage *card = m_window->card(tag);
+        QSignalSpy clicks(card, &CardImage::clicked);
+        QTest::mouseClick(card, Qt::LeftButton);
+        QTest::mousePress(card, Qt::LeftButton);
+        QMouseEvent doubleClick(QEvent::MouseButtonDblClick, QPointF(10, 10), card->mapToGlobal(QPointF(10, 10)),
+                                Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(card, &doubleClick);
+        QTest::mouseRelease(card, Qt::LeftButton);
+        QCOMPARE(clicks.size(), 1);
         QCOMPARE(m_state.TurnedCount, 1);
         QVERIFY(m_state.Board[tag].FaceUp);
     }

@@ -2,6 +2,7 @@
 
 import os
 import shutil
+import struct
 import subprocess
 import tempfile
 import time
@@ -28,6 +29,7 @@ class XSession:
             HOME=self.home,
             XDG_DATA_HOME=os.path.join(self.home, "data"),
             XDG_CONFIG_HOME=os.path.join(self.home, "config"),
+            XDG_RUNTIME_DIR=self.home,
             QT_QPA_PLATFORM="xcb",
         )
         self.xvfb = subprocess.Popen(
@@ -87,15 +89,16 @@ class XSession:
         return (values["Absolute upper-left X"], values["Absolute upper-left Y"], values["Width"], values["Height"])
 
     def screenshot(self):
-        raw = subprocess.run(["import", "-silent", "-window", "root", "-depth", "8", "rgb:-"],
-                             env=self.env, check=True, capture_output=True).stdout
-        return Screen(raw, self.WIDTH, self.HEIGHT)
+        dump = subprocess.run(["xwd", "-root", "-silent"], env=self.env, check=True, capture_output=True).stdout
+        return Screen.from_xwd(dump)
 
     def save_png(self, path):
         subprocess.run(["import", "-silent", "-window", "root", path], env=self.env, check=True)
 
     def click(self, x, y, button=1):
-        self.run("xdotool", "mousemove", "--sync", str(x), str(y), "click", str(button))
+        # The move and the click travel in order on one connection, so no --sync (which waits
+        # for a motion that never comes when the pointer is already there).
+        self.run("xdotool", "mousemove", str(x), str(y), "click", str(button))
 
     def key(self, *keys):
         self.run("xdotool", "key", "--clearmodifiers", *keys)
@@ -113,14 +116,27 @@ class XSession:
 
 
 class Screen:
-    def __init__(self, raw, width, height):
+    """A true-colour screen dump, each pixel blue, green, red (and a pad byte at 32 bits)."""
+
+    def __init__(self, raw, width, height, stride, pixel_bytes):
         self.raw, self.width, self.height = raw, width, height
+        self.stride, self.pixel_bytes = stride, pixel_bytes
+
+    @classmethod
+    def from_xwd(cls, dump):
+        header = struct.unpack(">25I", dump[:100])
+        header_size, byte_order, bits_per_pixel = header[0], header[7], header[11]
+        width, height, stride, colours = header[4], header[5], header[12], header[19]
+        if bits_per_pixel not in (24, 32) or byte_order != 0:
+            raise RuntimeError(f"expected a little-endian true-colour screen dump, not {header}")
+        return cls(dump[header_size + colours * 12:], width, height, stride, bits_per_pixel // 8)
 
     def pixel(self, x, y):
-        offset = (y * self.width + x) * 3
-        return tuple(self.raw[offset:offset + 3])
+        offset = y * self.stride + x * self.pixel_bytes
+        blue, green, red = self.raw[offset:offset + 3]
+        return red, green, blue
 
     def region(self, x, y, width, height):
-        rows = [self.raw[((y + row) * self.width + x) * 3:((y + row) * self.width + x + width) * 3]
-                for row in range(height)]
-        return b"".join(rows)
+        """The pixels of a rectangle as red, green, blue bytes."""
+        return bytes(channel for row in range(height) for column in range(width)
+                     for channel in self.pixel(x + column, y + row))

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QPixmap>
+#include <QWidget>
+
+// One card of the board: a picture control with a Tag, painting its bitmap at its top-left
+// corner. A click is a left press and release over the same card; every release of any button
+// is reported too, after the click.
+class CardImage : public QWidget
+{
+    Q_OBJECT
+
+public:
+    static constexpr int Size = 79;
+
+    CardImage(int tag, QWidget *parent = nullptr);
+
+    int Tag() const { return m_tag; }
+
+    // The card's bitmap. A new one is white, as the picture lists expect.
+    QPixmap &bitmap();
+    // Drops the bitmap, so the next use starts from a fresh white one.
+    void clearPicture();
+
+Q_SIGNALS:
+    void clicked(int tag);
+    void released(Qt::MouseButton button);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+
+private:
+    int m_tag;
+    QPixmap m_bitmap;
+    bool m_leftPressed = false;
+};

@@ -1,0 +1,369 @@
+#include "TFrmPrincipal.h"
+
+#include "BoardSurface.h"
+#include "CardImage.h"
+#include "PictureList.h"
+#include "TFrmAbout.h"
+#include "history/TFrmGuardarJuego.h"
+#include "history/TFrmHistorial.h"
+#include "music/SongState.h"
+#include "music/TFrmConfigurar.h"
+#include "platform/ApplicationErrorBox.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QStatusBar>
+#include <QTimer>
+
+namespace {
+
+constexpr auto Title = "Brivando";
+constexpr auto SongsFolderName = "Canciones/";
+constexpr int HighestCardTag = 39;
+constexpr int TickMilliseconds = 1000;
+
+constexpr int Columns = 8;
+constexpr int FirstCardOffset = 17;
+constexpr int CardPitch = 89;
+
+// The control number of the card at each tag, as the board was first laid out.
+constexpr std::array<int, GameState::CardCount> ControlNumbers {
+    2, 3, 4, 5, 6, 7, 1, 36,
+    8, 9, 10, 11, 12, 13, 32, 37,
+    14, 15, 16, 17, 18, 19, 33, 38,
+    20, 21, 22, 23, 24, 25, 34, 39,
+    26, 27, 28, 29, 30, 31, 35, 40,
+};
+
+struct PanelLayout
+{
+    int left;
+    int width;
+    Qt::Alignment alignment;
+};
+constexpr std::array<PanelLayout, 3> Panels { {
+    { 0, 440, Qt::AlignRight | Qt::AlignVCenter },
+    { 440, 130, Qt::AlignLeft | Qt::AlignVCenter },
+    { 570, TFrmPrincipal::ClientWidth - 570, Qt::AlignLeft | Qt::AlignVCenter },
+} };
+
+QStringList facePictures()
+{
+    QStringList paths;
+    for (int face = 0; face < GameState::PairCount; ++face)
+        paths << QStringLiteral(":/faces/face%1.png").arg(face, 2, 10, QLatin1Char('0'));
+    return paths;
+}
+
+CardGame::MouseButton gameButton(Qt::MouseButton button)
+{
+    switch (button) {
+    case Qt::LeftButton:
+        return CardGame::MouseButton::Left;
+    case Qt::RightButton:
+        return CardGame::MouseButton::Right;
+    default:
+        return CardGame::MouseButton::Middle;
+    }
+}
+
+} // namespace
+
+const QString TFrmPrincipal::HowToPlayText = QStringLiteral(
+    "Just press left click with the mouse on two cards of the board to turn them and see if both match and then "
+    "press right click. Repeat these same actions with other cards until you find all matches. Try to complete "
+    "it in the shortest time possible and with the least amount of failed attempts.");
+
+TFrmPrincipal::TFrmPrincipal(GameState &game, SongState &songs, RandomSource &random, QWidget *parent)
+    : QMainWindow(parent)
+    , m_state(game)
+    , m_songs(songs)
+    , m_game(game, *this, random)
+    , m_ImageList1(std::make_unique<PictureList>(facePictures(), BoardSurface::Green))
+    , m_ImageList2(std::make_unique<PictureList>(
+          QStringList { QStringLiteral(":/card_back.png"), QStringLiteral(":/found_marker.png") }))
+{
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                   | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    setWindowIcon(QIcon(QStringLiteral(":/icons/brivando-256.png")));
+    createBoard();
+    createStatusBar();
+    createMenus();
+    m_timer = new QTimer(this);
+    m_timer->setInterval(TickMilliseconds);
+    connect(m_timer, &QTimer::timeout, this, &TFrmPrincipal::Timer1Timer);
+    m_timer->start();
+    ApplicationErrorBox::run([this] { FormCreate(); });
+}
+
+TFrmPrincipal::~TFrmPrincipal() = default;
+
+void TFrmPrincipal::setDialogs(TFrmConfigurar *songDialog, TFrmGuardarJuego *resultDialog, TFrmHistorial *historyViewer)
+{
+    m_FrmConfigurar = songDialog;
+    m_FrmGuardarJuego = resultDialog;
+    m_FrmHistorial = historyViewer;
+}
+
+QWidget *TFrmPrincipal::board() const
+{
+    return centralWidget();
+}
+
+void TFrmPrincipal::createBoard()
+{
+    auto *surface = new BoardSurface(this);
+    connect(surface, &BoardSurface::released, this, &TFrmPrincipal::Image1MouseUp);
+    for (int tag = 0; tag < GameState::CardCount; ++tag) {
+        auto *card = new CardImage(tag, surface);
+        card->setObjectName(QStringLiteral("Image%1").arg(ControlNumbers[tag]));
+        card->move(FirstCardOffset + CardPitch * (tag % Columns), FirstCardOffset + CardPitch * (tag / Columns));
+        connect(card, &CardImage::clicked, this, &TFrmPrincipal::Image1Click);
+        connect(card, &CardImage::released, this, &TFrmPrincipal::Image1MouseUp);
+        m_cards[tag] = card;
+    }
+    setCentralWidget(surface);
+}
+
+void TFrmPrincipal::createStatusBar()
+{
+    auto *bar = new QStatusBar(this);
+    bar->setObjectName(QStringLiteral("StatusBar1"));
+    bar->setSizeGripEnabled(false);
+    bar->setFixedHeight(StatusBarHeight);
+    bar->setContentsMargins(0, 0, 0, 0);
+    bar->setStyleSheet(QStringLiteral("QStatusBar::item { border: none; }"));
+    // The panels sit at fixed places, so they live in one container outside the bar's own
+    // layout, which would add spacing around them.
+    auto *panels = new QWidget(bar);
+    panels->setGeometry(0, 0, ClientWidth, StatusBarHeight);
+    for (int i = 0; i < int(Panels.size()); ++i) {
+        auto *label = new QLabel(panels);
+        label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        label->setAlignment(Panels[i].alignment);
+        label->setGeometry(Panels[i].left, 0, Panels[i].width, StatusBarHeight);
+        m_panels[i] = label;
+    }
+    setStatusBar(bar);
+}
+
+void TFrmPrincipal::createMenus()
+{
+    const auto addItem = [this](QMenu *menu, const char *name, const char *caption, void (TFrmPrincipal::*handler)()) {
+        QAction *action = menu->addAction(QString::fromLatin1(caption));
+        action->setObjectName(QString::fromLatin1(name));
+        connect(action, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
+        return action;
+    };
+    const auto addMenu = [this](const char *name, const char *caption) {
+        QMenu *menu = menuBar()->addMenu(QString::fromLatin1(caption));
+        menu->setObjectName(QString::fromLatin1(name));
+        return menu;
+    };
+
+    QMenu *file = addMenu("Archivo1", "File");
+    addItem(file, "Iniciarjuego1", "Start New Game", &TFrmPrincipal::Iniciarjuego1Click);
+    file->addSeparator()->setObjectName(QStringLiteral("N1"));
+    addItem(file, "Salir1", "Exit", &TFrmPrincipal::Salir1Click);
+
+    QMenu *audio = addMenu("Canciones1", "Audio");
+    addItem(audio, "Escucharreiniciarcancinpredeterminada1", "Play/Restart Default Song",
+            &TFrmPrincipal::Escucharmdicadefondo1Click);
+    addItem(audio, "Escucharcancinaleatorea1", "Play Random Song", &TFrmPrincipal::Escucharcancinaleatorea1Click);
+    addItem(audio, "Detenermsica1", "Stop Song", &TFrmPrincipal::Detenermsica1Click);
+    audio->addSeparator()->setObjectName(QStringLiteral("N2"));
+    addItem(audio, "Elegircancin1", "Select Song...", &TFrmPrincipal::Elegircancin1Click);
+
+    QMenu *history = addMenu("Historial1", "History");
+    addItem(history, "Verhistorialdejugadas1", "View Game History...", &TFrmPrincipal::Verhistorialdejugadas1Click);
+
+    QMenu *help = addMenu("Ayuda1", "Help");
+    addItem(help, "HowToPlay1", "How To Play...", &TFrmPrincipal::HowToPlay1Click);
+    help->addSeparator()->setObjectName(QStringLiteral("N3"));
+    m_Acercade1 = addItem(help, "Acercade1", "Acercade1", &TFrmPrincipal::Acercade1Click);
+}
+
+void TFrmPrincipal::FormCreate()
+{
+    m_Acercade1->setText(QStringLiteral("About Brivando..."));
+    // The whole board and status bar stay visible under any frame: the client area is fixed
+    // and the window manager adds its frame around it.
+    setFixedSize(ClientWidth, menuBar()->sizeHint().height() + ClientHeight);
+    setWindowTitle(QString::fromLatin1(Title));
+    QApplication::setApplicationDisplayName(windowTitle());
+    m_songs.SongsFolder = QCoreApplication::applicationDirPath() + QLatin1Char('/') + QLatin1String(SongsFolderName);
+    m_state.NumRegistros = HighestCardTag;
+    m_game.StartNewGame();
+}
+
+void TFrmPrincipal::StartNewGame()
+{
+    ApplicationErrorBox::run([this] { m_game.StartNewGame(); });
+}
+
+void TFrmPrincipal::Image1Click(int tag)
+{
+    ApplicationErrorBox::run([this, tag] { m_game.Image1Click(tag); });
+}
+
+void TFrmPrincipal::Image1MouseUp(Qt::MouseButton button)
+{
+    ApplicationErrorBox::run([this, button] { m_game.Image1MouseUp(gameButton(button)); });
+}
+
+void TFrmPrincipal::Timer1Timer()
+{
+    ApplicationErrorBox::run([this] { m_game.Timer1Timer(); });
+}
+
+void TFrmPrincipal::closeEvent(QCloseEvent *event)
+{
+    FormClose();
+    event->accept();
+}
+
+void TFrmPrincipal::FormClose()
+{
+    ApplicationErrorBox::run([this] {
+        if (m_FrmConfigurar)
+            m_FrmConfigurar->DetenerReproduccion();
+    });
+}
+
+void TFrmPrincipal::Salir1Click()
+{
+    close();
+}
+
+void TFrmPrincipal::Iniciarjuego1Click()
+{
+    StartNewGame();
+}
+
+void TFrmPrincipal::Escucharmdicadefondo1Click()
+{
+    ApplicationErrorBox::run([this] {
+        if (m_FrmConfigurar)
+            m_FrmConfigurar->playDefaultSong();
+    });
+}
+
+void TFrmPrincipal::Escucharcancinaleatorea1Click()
+{
+    ApplicationErrorBox::run([this] {
+        if (m_FrmConfigurar)
+            m_FrmConfigurar->playRandomSong();
+    });
+}
+
+void TFrmPrincipal::Detenermsica1Click()
+{
+    ApplicationErrorBox::run([this] {
+        if (m_FrmConfigurar)
+            m_FrmConfigurar->stopSong();
+    });
+}
+
+void TFrmPrincipal::Elegircancin1Click()
+{
+    ApplicationErrorBox::run([this] {
+        if (m_FrmConfigurar)
+            m_FrmConfigurar->selectSong();
+    });
+}
+
+void TFrmPrincipal::Verhistorialdejugadas1Click()
+{
+    ApplicationErrorBox::run([this] { showHistoryViewer(); });
+}
+
+void TFrmPrincipal::HowToPlay1Click()
+{
+    ApplicationErrorBox::run([this] { QMessageBox::information(this, QStringLiteral("How To Play"), HowToPlayText); });
+}
+
+void TFrmPrincipal::Acercade1Click()
+{
+    ApplicationErrorBox::run([this] {
+        // A fresh dialog each time, released even when showing it fails.
+        std::unique_ptr<TFrmAbout> FrmAbout(new TFrmAbout(this));
+        FrmAbout->exec();
+    });
+}
+
+void TFrmPrincipal::showFromList(const PictureList &list, int index, int tag)
+{
+    CardImage *card = m_cards.at(tag);
+    list.GetBitmap(index, card->bitmap());
+}
+
+void TFrmPrincipal::showBack(int tag)
+{
+    m_cards.at(tag)->clearPicture();
+    showFromList(*m_ImageList2, 0, tag);
+    m_cards.at(tag)->repaint();
+}
+
+void TFrmPrincipal::showFace(int tag, int face, Repaint repaint)
+{
+    showFromList(*m_ImageList1, face, tag);
+    if (repaint == Repaint::Now)
+        m_cards.at(tag)->repaint();
+    else
+        m_cards.at(tag)->update();
+}
+
+void TFrmPrincipal::showFoundMarker(int tag)
+{
+    m_cards.at(tag)->clearPicture();
+    showFromList(*m_ImageList2, 1, tag);
+    m_cards.at(tag)->repaint();
+}
+
+void TFrmPrincipal::setStatusText(int panel, const QString &text)
+{
+    m_panels.at(panel)->setText(text);
+}
+
+void TFrmPrincipal::stopClock()
+{
+    m_timer->stop();
+}
+
+void TFrmPrincipal::startClock()
+{
+    m_timer->start();
+}
+
+int TFrmPrincipal::faceCount() const
+{
+    return m_ImageList1->Count();
+}
+
+void TFrmPrincipal::processPendingEvents()
+{
+    QCoreApplication::processEvents();
+}
+
+void TFrmPrincipal::setResultTexts(const QString &failedAttempts, const QString &elapsedTime)
+{
+    if (!m_FrmGuardarJuego)
+        return;
+    m_FrmGuardarJuego->LblErrores->setText(failedAttempts);
+    m_FrmGuardarJuego->LblTiempo->setText(elapsedTime);
+}
+
+void TFrmPrincipal::showResultDialog()
+{
+    if (m_FrmGuardarJuego)
+        m_FrmGuardarJuego->exec();
+}
+
+void TFrmPrincipal::showHistoryViewer()
+{
+    if (m_FrmHistorial)
+        m_FrmHistorial->exec();
+}

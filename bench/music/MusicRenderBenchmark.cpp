@@ -1,0 +1,160 @@
+// CPU time per second of music: our player rendering the shipped songs into memory, against
+// Debian's fluidsynth program rendering the same files with the same sound font and settings.
+//
+// Usage: bench_music_render [songs folder] [fluidsynth program]
+
+#include "platform/FluidSynthPlayer.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+constexpr int Repeats = 3;
+constexpr int FramesPerBlock = 64; // what FluidSynth's audio drivers ask for at a time
+constexpr int BytesPerRawFrame = 4; // 16-bit stereo
+const QString SoundFont = QStringLiteral("/usr/share/sounds/sf2/default-GM.sf2");
+
+double seconds(const timeval &time)
+{
+    return double(time.tv_sec) + double(time.tv_usec) / 1e6;
+}
+
+double threadCpuSeconds()
+{
+    rusage usage {};
+    getrusage(RUSAGE_THREAD, &usage);
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// Runs the program to its end; its user and system CPU seconds, or a negative number.
+double runForCpuSeconds(const QStringList &arguments)
+{
+    std::vector<QByteArray> storage;
+    std::vector<char *> argv;
+    for (const QString &argument : arguments) {
+        storage.push_back(argument.toLocal8Bit());
+    }
+    for (QByteArray &argument : storage) {
+        argv.push_back(argument.data());
+    }
+    argv.push_back(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    rusage usage {};
+    if (child < 0 || wait4(child, &status, 0, &usage) != child || !WIFEXITED(status)
+        || WEXITSTATUS(status) != 0) {
+        return -1.0;
+    }
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+struct CommandLineRun
+{
+    double cpuSeconds = -1.0;
+    int frames = 0;
+};
+
+CommandLineRun renderWithCommandLine(
+    const QString &program, const QString &song, const QString &output)
+{
+    const QStringList arguments { program, "-ni", "-q", "-r", "44100", "-T", "raw", "-F", output,
+        "-o", "synth.dynamic-sample-loading=1", "-o", "synth.lock-memory=0", SoundFont, song };
+    CommandLineRun best;
+    for (int i = 0; i < Repeats; ++i) {
+        const double cpu = runForCpuSeconds(arguments);
+        if (cpu >= 0.0 && (best.cpuSeconds < 0.0 || cpu < best.cpuSeconds)) {
+            best.cpuSeconds = cpu;
+        }
+    }
+    best.frames = static_cast<int>(QFileInfo(output).size() / BytesPerRawFrame);
+    return best;
+}
+
+double renderWithOurPlayer(const QString &song, int frames)
+{
+    double best = -1.0;
+    std::vector<float> left(FramesPerBlock);
+    std::vector<float> right(FramesPerBlock);
+    for (int i = 0; i < Repeats; ++i) {
+        FluidSynthPlayer player(FluidSynthPlayer::Output::Memory);
+        player.waitUntilReady();
+        player.open(song);
+        player.playLooped();
+        const double start = threadCpuSeconds();
+        for (int done = 0; done < frames; done += FramesPerBlock) {
+            player.renderFrames(left.data(), right.data(), FramesPerBlock);
+        }
+        const double cpu = threadCpuSeconds() - start;
+        best = best < 0.0 ? cpu : std::min(best, cpu);
+    }
+    return best;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication application(argc, argv);
+    const QString folder
+        = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(BRIVANDO_SONGS_SOURCE_DIR);
+    const QString program
+        = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral("fluidsynth");
+    const QDir songs(folder);
+    const QStringList names = songs.entryList({ "*.mid" }, QDir::Files, QDir::Name);
+    if (names.isEmpty()) {
+        std::fprintf(stderr, "no songs in %s\n", qPrintable(folder));
+        return 1;
+    }
+    QTemporaryDir scratch;
+    const QString output = scratch.filePath("out.raw");
+
+    // What the command line spends on starting and loading the sound font, with no song.
+    QFile emptySong(scratch.filePath("empty.mid"));
+    emptySong.open(QIODevice::WriteOnly);
+    emptySong.write(QByteArray::fromHex("4d546864000000060000000101e04d54726b0000000400ff2f00"));
+    emptySong.close();
+    const double startupCpu
+        = renderWithCommandLine(program, emptySong.fileName(), output).cpuSeconds;
+
+    std::printf("%-22s %8s %12s %12s %12s %7s\n", "song", "music s", "ours ms/s", "cli ms/s",
+        "cli-start", "ratio");
+    double oursTotal = 0.0;
+    double cliTotal = 0.0;
+    double musicTotal = 0.0;
+    for (const QString &name : names) {
+        const CommandLineRun cli = renderWithCommandLine(program, songs.filePath(name), output);
+        if (cli.cpuSeconds < 0.0 || cli.frames == 0) {
+            std::fprintf(stderr, "%s: the fluidsynth program failed\n", qPrintable(name));
+            return 1;
+        }
+        const double music = double(cli.frames) / FluidSynthPlayer::SampleRate;
+        const double ours = renderWithOurPlayer(songs.filePath(name), cli.frames);
+        const double cliRendering = std::max(cli.cpuSeconds - startupCpu, 1e-6);
+        std::printf("%-22s %8.1f %12.2f %12.2f %12.2f %7.2f\n", qPrintable(name), music,
+            1000 * ours / music, 1000 * cli.cpuSeconds / music, 1000 * cliRendering / music,
+            ours / cliRendering);
+        oursTotal += ours;
+        cliTotal += cliRendering;
+        musicTotal += music;
+    }
+    std::printf("all songs: %.1f s of music; ours %.2f ms CPU per second, fluidsynth %.2f "
+                "(its start-up of %.0f ms taken off); ratio %.2f (target <= 1.10)\n",
+        musicTotal, 1000 * oursTotal / musicTotal, 1000 * cliTotal / musicTotal, 1000 * startupCpu,
+        oursTotal / cliTotal);
+    return 0;
+}

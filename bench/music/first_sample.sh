@@ -1,0 +1,131 @@
+#!/bin/bash
+# Time from starting the program to its first sound at the sound server, and its peak memory
+# with music playing. Runs the program on its own PulseAudio null sink and its own Xvfb.
+#
+# Usage: first_sample.sh <path of the brivando program> [runs]
+set -euo pipefail
+
+program=$1
+runs=${2:-5}
+[[ -x $program ]] || { echo "no program at $program" >&2; exit 1; }
+
+work=$(mktemp -d /tmp/brivando-first-sample.XXXXXX)
+pids=()
+cleanup() {
+    for pid in "${pids[@]}"; do
+        kill "$pid" 2>/dev/null || true
+    done
+    for pid in "${pids[@]}"; do
+        wait "$pid" 2>/dev/null || true
+    done
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+export HOME=$work/home XDG_RUNTIME_DIR=$work/run XDG_DATA_HOME=$work/data
+export XDG_CONFIG_HOME=$work/config XDG_CACHE_HOME=$work/cache
+mkdir -p "$HOME" "$XDG_RUNTIME_DIR" "$XDG_DATA_HOME" "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME"
+chmod 700 "$XDG_RUNTIME_DIR"
+# A pinned environment: no desktop platform theme, no outside sound server.
+unset PULSE_SERVER QT_QPA_PLATFORM QT_QPA_PLATFORMTHEME XDG_CURRENT_DESKTOP DBUS_SESSION_BUS_ADDRESS
+
+wait_for() { # seconds, command...
+    local tries=$(($1 * 10))
+    shift
+    until "$@" >/dev/null 2>&1; do
+        ((--tries > 0)) || return 1
+        sleep 0.1
+    done
+}
+
+pulseaudio -n --daemonize=no --system=no --exit-idle-time=-1 --disallow-exit \
+    --load="module-null-sink sink_name=test" --load=module-native-protocol-unix \
+    >"$work/pulseaudio.log" 2>&1 &
+pids+=($!)
+wait_for 10 pactl info || { echo "PulseAudio did not start" >&2; exit 1; }
+pactl set-default-sink test
+# An idle null sink sends nothing to its monitor; a stream of zeros keeps it running, so the
+# monitor's samples arrive in step with the clock.
+pacat --latency-msec=10 --raw --format=s16le --rate=44100 --channels=2 </dev/zero &
+pids+=($!)
+
+display=99
+while [[ -e /tmp/.X11-unix/X$display || -e /tmp/.X$display-lock ]]; do
+    display=$((display + 1))
+done
+Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+pids+=($!)
+export DISPLAY=:$display
+wait_for 10 xdpyinfo || { echo "Xvfb did not start" >&2; exit 1; }
+
+python3 - "$program" "$runs" <<'PYTHON'
+import array, os, select, statistics, subprocess, sys, time
+
+program, runs = sys.argv[1], int(sys.argv[2])
+give_up_seconds = 10
+music_seconds = 5  # played before the peak memory is read
+
+
+def peak_rss_mb(pid):
+    with open(f"/proc/{pid}/status") as status:
+        for line in status:
+            if line.startswith("VmHWM:"):
+                return int(line.split()[1]) / 1024
+    return float("nan")
+
+
+def read_chunk(parec, timeout):
+    ready, _, _ = select.select([parec.stdout], [], [], timeout)
+    if not ready:
+        return None
+    chunk = os.read(parec.stdout.fileno(), 4096)
+    return array.array("h", chunk[: len(chunk) // 2 * 2])
+
+
+def wait_for_silence(parec, quiet_seconds=0.3):
+    """Reads the monitor until it has been silent for a while: no tail of the last run."""
+    quiet_since = time.monotonic()
+    while time.monotonic() - quiet_since < quiet_seconds:
+        samples = read_chunk(parec, 0.05)
+        if samples is not None and any(samples):
+            quiet_since = time.monotonic()
+
+
+def first_sound(parec):
+    """Seconds from now to the first non-zero sample at the sink's monitor."""
+    wait_for_silence(parec)
+    start = time.monotonic()
+    child = subprocess.Popen([program], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    found = None
+    while found is None and time.monotonic() - start < give_up_seconds:
+        samples = read_chunk(parec, 0.05)
+        if samples is not None and any(samples):
+            found = time.monotonic() - start
+    return child, found
+
+
+times, peaks = [], []
+for run in range(runs):
+    parec = subprocess.Popen(["parec", "--latency-msec=5", "-d", "test.monitor", "--raw",
+                              "--format=s16le", "--rate=44100", "--channels=2"],
+                             stdout=subprocess.PIPE)
+    child, found = first_sound(parec)
+    parec.kill()
+    parec.wait()
+    if found is None:
+        print(f"run {run + 1}: no sound within {give_up_seconds} s")
+    else:
+        times.append(found)
+        time.sleep(music_seconds)
+        peaks.append(peak_rss_mb(child.pid))
+        print(f"run {run + 1}: first sound after {found * 1000:.0f} ms, "
+              f"peak RSS {peaks[-1]:.1f} MB")
+    child.terminate()
+    child.wait()
+
+if times:
+    print(f"first sound: median {statistics.median(times) * 1000:.0f} ms, "
+          f"worst {max(times) * 1000:.0f} ms (target <= 600 ms); "
+          f"peak RSS median {statistics.median(peaks):.1f} MB")
+sys.exit(0 if times and len(times) == runs else 1)
+PYTHON

@@ -39,16 +39,19 @@ void TFrmConfigurar::buildLayout()
 {
     FormStyle::setUpDialog(this, ClientWidth, ClientHeight);
 
-    auto *label1 = new QLabel(Label1Caption, this);
-    label1->setGeometry(Label1Geometry);
+    Label1 = new QLabel(Label1Caption, this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setGeometry(Label1Geometry);
 
     LstBoxCanciones = new QListWidget(this);
+    LstBoxCanciones->setObjectName(QStringLiteral("LstBoxCanciones"));
     LstBoxCanciones->setGeometry(ListGeometry);
     LstBoxCanciones->setSelectionMode(QAbstractItemView::SingleSelection);
     LstBoxCanciones->setUniformItemSizes(true);
     LstBoxCanciones->viewport()->installEventFilter(this);
 
     LblReproActual = new QLabel(this);
+    LblReproActual->setObjectName(QStringLiteral("LblReproActual"));
     LblReproActual->setGeometry(StatusGeometry);
     LblReproActual->setWordWrap(true);
     LblReproActual->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -56,16 +59,18 @@ void TFrmConfigurar::buildLayout()
     LblReproActual->setTextFormat(Qt::PlainText);
 
     BtnEscuchar = new QPushButton(PlayCaption, this);
+    BtnEscuchar->setObjectName(QStringLiteral("BtnEscuchar"));
     BtnEscuchar->setGeometry(PlayGeometry);
     BtnEscuchar->setDefault(true);
     connect(BtnEscuchar, &QPushButton::clicked, this, &TFrmConfigurar::BtnEscucharClick);
 
-    m_button2 = new QPushButton(CancelCaption, this);
-    m_button2->setGeometry(CancelGeometry);
-    connect(m_button2, &QPushButton::clicked, this, &QDialog::reject);
+    Button2 = new QPushButton(CancelCaption, this);
+    Button2->setObjectName(QStringLiteral("Button2"));
+    Button2->setGeometry(CancelGeometry);
+    connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
 
     setTabOrder(LstBoxCanciones, BtnEscuchar);
-    setTabOrder(BtnEscuchar, m_button2);
+    setTabOrder(BtnEscuchar, Button2);
 }
 
 void TFrmConfigurar::FormCreate()

@@ -50,5 +50,6 @@ private:
     void centreOnScreen();
 
     SongLibrary m_library;
-    QPushButton *m_button2;
+    QLabel *Label1;
+    QPushButton *Button2;
 };

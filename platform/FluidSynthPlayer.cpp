@@ -7,8 +7,8 @@
 #include <alsa/asoundlib.h>
 #include <fluidsynth.h>
 
+#include <algorithm>
 #include <array>
-#include <cstdarg>
 
 Q_LOGGING_CATEGORY(lcFluidSynth, "brivando.fluidsynth", QtWarningMsg)
 
@@ -48,9 +48,10 @@ void routeLibraryMessages()
     });
 }
 
-// A song that is empty or lasts zero ticks restarts again and again inside one pass of
-// FluidSynth's player when it loops, locking up the audio thread. So a song starts out played
-// once and is switched to looping as soon as the player has loaded it and found it lasts.
+// Looped, a song that fails to load (a truncated file) or lasts no time at all restarts again
+// and again inside one pass of FluidSynth's player, locking up the audio thread and everyone
+// waiting for the synthesiser. So a song starts out played once and is switched to looping as
+// soon as the player has loaded it and found that it lasts.
 int loopOnceLoaded(void *player, int)
 {
     auto *fluidPlayer = static_cast<fluid_player_t *>(player);

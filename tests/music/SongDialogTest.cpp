@@ -127,9 +127,8 @@ void SongDialogTest::layoutMatchesTheClassicForm()
     QCOMPARE(m_dialog->BtnEscuchar->geometry(), QRect(109, 183, 75, 25));
     QCOMPARE(m_dialog->BtnEscuchar->text(), QStringLiteral("Play"));
     QVERIFY(m_dialog->BtnEscuchar->isDefault());
-    const QList<QPushButton *> buttons = m_dialog->findChildren<QPushButton *>();
-    QCOMPARE(buttons.size(), 2);
-    QPushButton *cancel = buttons.at(0) == m_dialog->BtnEscuchar ? buttons.at(1) : buttons.at(0);
+    auto *cancel = m_dialog->findChild<QPushButton *>(QStringLiteral("Button2"));
+    QVERIFY(cancel);
     QCOMPARE(cancel->geometry(), QRect(190, 183, 75, 25));
     QCOMPARE(cancel->text(), QStringLiteral("Cancel"));
     QList<QWidget *> focusOrder;
@@ -142,10 +141,10 @@ void SongDialogTest::layoutMatchesTheClassicForm()
     });
     QCOMPARE(focusOrder,
         (QList<QWidget *> { m_dialog->LstBoxCanciones, m_dialog->BtnEscuchar, cancel }));
-    const QList<QLabel *> labels = m_dialog->findChildren<QLabel *>();
-    QVERIFY(std::any_of(labels.begin(), labels.end(), [](QLabel *label) {
-        return label->text() == "Song list:" && label->geometry() == QRect(8, 8, 43, 13);
-    }));
+    auto *label1 = m_dialog->findChild<QLabel *>(QStringLiteral("Label1"));
+    QVERIFY(label1);
+    QCOMPARE(label1->text(), QStringLiteral("Song list:"));
+    QCOMPARE(label1->geometry(), QRect(8, 8, 43, 13));
 }
 
 void SongDialogTest::selectSongNamesTheSongPlaying()
@@ -286,13 +285,11 @@ void SongDialogTest::cancelChangesNothing()
         const int row = (before.CurrentSong + 1) % 3;
         QTest::mouseClick(
             list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(row)).center());
-        const QList<QPushButton *> buttons = m_dialog->findChildren<QPushButton *>();
-        for (QPushButton *button : buttons) {
-            if (button != m_dialog->BtnEscuchar) {
-                QTest::mouseClick(button, Qt::LeftButton);
-            }
-        }
+        QTest::mouseClick(
+            m_dialog->findChild<QPushButton *>(QStringLiteral("Button2")), Qt::LeftButton);
     });
+    QVERIFY(!m_dialog->isVisible());
+    showAndRun([&](QDialog *dialog) { dialog->close(); }); // the close box
     QVERIFY(!m_dialog->isVisible());
     QCOMPARE(m_state.CurrentSong, before.CurrentSong);
     QCOMPARE(m_state.IsPlaying, before.IsPlaying);

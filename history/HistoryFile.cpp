@@ -8,7 +8,9 @@
 
 namespace {
 constexpr QChar PathDelimiter = u'/';
-}
+const QString Tiempo = QString::fromLatin1(HistoryFile::KeyTiempo);
+const QString Intentos = QString::fromLatin1(HistoryFile::KeyIntentos);
+} // namespace
 
 QString HistoryFile::HistoryFolderFor(const QString &applicationDataFolder)
 {
@@ -50,8 +52,8 @@ void HistoryFile::saveResult(
     if (!QFileInfo(m_folder).isDir())
         QDir().mkpath(m_folder);
     MemIniFile copy = load();
-    copy.WriteString(name, QLatin1String(KeyTiempo), elapsedText);
-    copy.WriteString(name, QLatin1String(KeyIntentos), QString::number(failedAttempts));
+    copy.WriteString(name, Tiempo, elapsedText);
+    copy.WriteString(name, Intentos, QString::number(failedAttempts));
     copy.UpdateFile();
 }
 
@@ -62,8 +64,8 @@ std::vector<HistoryFile::Entry> HistoryFile::readEntries() const
     std::vector<Entry> entries;
     entries.reserve(size_t(names.size()));
     for (const QString &name : names)
-        entries.push_back(Entry { name, copy.ReadString(name, QLatin1String(KeyIntentos), {}),
-            copy.ReadString(name, QLatin1String(KeyTiempo), {}) });
+        entries.push_back(
+            Entry { name, copy.ReadString(name, Intentos, {}), copy.ReadString(name, Tiempo, {}) });
     return entries;
 }
 

@@ -1,20 +1,39 @@
 #include "HistoryRow.h"
 
 #include "history/HistoryRanking.h"
-#include "history/TFrmHistorial.h"
+
+namespace {
+constexpr QChar RankSuffix = u'.';
+}
 
 HistoryRow::HistoryRow(const QString &name, const QString &failedAttempts, const QString &time)
-    : QTreeWidgetItem(QStringList { QString(), name, failedAttempts, time })
+    : QTreeWidgetItem(UserType)
+    , m_name(name)
+    , m_failedAttemptsText(failedAttempts)
+    , m_time(time)
 { }
 
 std::int32_t HistoryRow::failedAttempts() const
 {
     if (!m_failedAttempts)
-        m_failedAttempts = HistoryRanking::toInteger(text(ColumnFailedAttempts));
+        m_failedAttempts = HistoryRanking::toInteger(m_failedAttemptsText);
     return *m_failedAttempts;
 }
 
-bool HistoryRow::operator<(const QTreeWidgetItem &other) const
+QVariant HistoryRow::data(int column, int role) const
 {
-    return TFrmHistorial::LstHistorialCompare(this, &other) < 0;
+    if (role != Qt::DisplayRole && role != Qt::EditRole)
+        return QTreeWidgetItem::data(column, role);
+    switch (column) {
+    case ColumnRank:
+        return m_rank == NoRank ? QString() : QString::number(m_rank) + RankSuffix;
+    case ColumnName:
+        return m_name;
+    case ColumnFailedAttempts:
+        return m_failedAttemptsText;
+    case ColumnTime:
+        return m_time;
+    default:
+        return QTreeWidgetItem::data(column, role);
+    }
 }

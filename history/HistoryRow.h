@@ -5,8 +5,9 @@
 #include <cstdint>
 #include <optional>
 
-// One row of the history viewer. Its failed-attempts text never changes after the row is
-// made, so the number behind it is converted once and kept for the ordering.
+// One row of the history viewer. It answers the list's questions from its own four texts, so
+// a large history costs no per-cell storage in the list, and its failed-attempts text, which
+// never changes, is converted to a number once for the ordering.
 class HistoryRow : public QTreeWidgetItem
 {
 public:
@@ -21,13 +22,21 @@ public:
 
     HistoryRow(const QString &name, const QString &failedAttempts, const QString &time);
 
-    QString name() const { return text(ColumnName); }
-
     // Throws ConversionError when the text is not a whole number.
     std::int32_t failedAttempts() const;
 
-    bool operator<(const QTreeWidgetItem &other) const override;
+    // Sets the rank caption ("1.", "2.", ...) without a change signal; the list is repainted
+    // once after all rows are numbered.
+    void setRank(int position) { m_rank = position; }
+
+    QVariant data(int column, int role) const override;
 
 private:
+    static constexpr int NoRank = 0;
+
+    QString m_name;
+    QString m_failedAttemptsText;
+    QString m_time;
+    int m_rank = NoRank;
     mutable std::optional<std::int32_t> m_failedAttempts;
 };

@@ -14,7 +14,9 @@
 #include <QPushButton>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <exception>
+#include <memory>
 
 namespace {
 
@@ -39,8 +41,6 @@ struct ColumnSetting
 };
 constexpr ColumnSetting Columns[HistoryRow::ColumnCount]
     = { { "#", 30 }, { "Name", 178 }, { "Failed attempts", 88 }, { "Time", 55 } };
-
-constexpr auto RankSuffix = u'.';
 
 } // namespace
 
@@ -150,41 +150,62 @@ void TFrmHistorial::FormShow()
     BtnBorrarHistorial->setEnabled(false);
     if (!m_history.exists())
         return;
-    // A failed load is reported only after the (then empty) list has been ordered, as the
-    // viewer still opens.
+    // Failures are reported once the rows stand in the list, as the viewer still opens.
+    std::vector<std::unique_ptr<HistoryRow>> rows;
     std::exception_ptr loadFailure;
     try {
-        listEntries();
+        rows = makeRows(m_history.readEntries());
     } catch (...) {
         loadFailure = std::current_exception();
     }
-    orderRows();
-    if (loadFailure)
-        ApplicationErrorBox::run([&] { std::rethrow_exception(loadFailure); });
-}
-
-void TFrmHistorial::listEntries()
-{
-    const std::vector<HistoryFile::Entry> entries = m_history.readEntries();
-    QList<QTreeWidgetItem *> rows;
-    rows.reserve(qsizetype(entries.size()));
-    for (const HistoryFile::Entry &entry : entries)
-        rows.append(new HistoryRow(entry.name, entry.intentos, entry.tiempo));
-    LstHistorial->addTopLevelItems(rows);
+    std::exception_ptr orderFailure;
+    try {
+        orderRows(rows);
+    } catch (...) {
+        orderFailure = std::current_exception();
+    }
+    QList<QTreeWidgetItem *> items;
+    items.reserve(qsizetype(rows.size()));
+    for (std::unique_ptr<HistoryRow> &row : rows)
+        items.append(row.release());
+    LstHistorial->addTopLevelItems(items);
     if (LstHistorial->topLevelItemCount() > 0)
         BtnBorrarHistorial->setEnabled(true);
+    if (!orderFailure)
+        NumberRows();
+    for (const std::exception_ptr &failure : { loadFailure, orderFailure }) {
+        if (failure)
+            ApplicationErrorBox::run([&] { std::rethrow_exception(failure); });
+    }
 }
 
-void TFrmHistorial::orderRows()
+std::vector<std::unique_ptr<HistoryRow>> TFrmHistorial::makeRows(
+    const std::vector<HistoryFile::Entry> &entries)
 {
-    ApplicationErrorBox::run([this] {
-        // Every text is converted before the list sorts: an error thrown from inside the
-        // list's own sort would leave its model half rearranged.
-        for (int index = 0; index < LstHistorial->topLevelItemCount(); ++index)
-            static_cast<HistoryRow *>(LstHistorial->topLevelItem(index))->failedAttempts();
-        LstHistorial->sortItems(HistoryRow::ColumnFailedAttempts, Qt::AscendingOrder);
-        NumberRows();
+    std::vector<std::unique_ptr<HistoryRow>> rows;
+    rows.reserve(entries.size());
+    for (const HistoryFile::Entry &entry : entries)
+        rows.push_back(std::make_unique<HistoryRow>(entry.name, entry.intentos, entry.tiempo));
+    return rows;
+}
+
+void TFrmHistorial::orderRows(std::vector<std::unique_ptr<HistoryRow>> &rows)
+{
+    // The rows are ordered before they join the list, whose own sort and change signals cost
+    // a linear search per row. Each text is converted once, up front, so a bad one throws
+    // before anything has moved; the sort then compares those numbers as
+    // LstHistorialCompare does.
+    std::vector<std::pair<std::int32_t, std::unique_ptr<HistoryRow>>> ranked;
+    ranked.reserve(rows.size());
+    for (std::unique_ptr<HistoryRow> &row : rows)
+        ranked.emplace_back(row->failedAttempts(), nullptr);
+    for (size_t index = 0; index < rows.size(); ++index)
+        ranked[index].second = std::move(rows[index]);
+    std::stable_sort(ranked.begin(), ranked.end(), [](const auto &first, const auto &second) {
+        return HistoryRanking::compare(first.first, second.first) < 0;
     });
+    for (size_t index = 0; index < rows.size(); ++index)
+        rows[index] = std::move(ranked[index].second);
 }
 
 int TFrmHistorial::LstHistorialCompare(const QTreeWidgetItem *Item1, const QTreeWidgetItem *Item2)
@@ -200,8 +221,8 @@ int TFrmHistorial::LstHistorialCompare(const QTreeWidgetItem *Item1, const QTree
 void TFrmHistorial::NumberRows()
 {
     for (int index = 0; index < LstHistorial->topLevelItemCount(); ++index)
-        LstHistorial->topLevelItem(index)->setText(
-            HistoryRow::ColumnRank, QString::number(index + 1) + RankSuffix);
+        static_cast<HistoryRow *>(LstHistorial->topLevelItem(index))->setRank(index + 1);
+    LstHistorial->viewport()->update();
 }
 
 void TFrmHistorial::PopupMenu1Popup()

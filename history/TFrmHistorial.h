@@ -5,7 +5,10 @@
 #include <QDialog>
 
 #include <functional>
+#include <memory>
+#include <vector>
 
+class HistoryRow;
 class QAction;
 class QMenu;
 class QPushButton;
@@ -51,8 +54,9 @@ private:
     void createPopupMenu();
     void FormCreate();
     void FormShow();
-    void listEntries();
-    void orderRows();
+    static std::vector<std::unique_ptr<HistoryRow>> makeRows(
+        const std::vector<HistoryFile::Entry> &entries);
+    static void orderRows(std::vector<std::unique_ptr<HistoryRow>> &rows);
 
     HistoryFile m_history;
     Asker m_asker = &TFrmHistorial::askQuestion;

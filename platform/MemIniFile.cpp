@@ -90,9 +90,78 @@ void writeNewFile(const QString &fileName, const QByteArray &bytes)
 
 } // namespace
 
-size_t qHash(const MemIniFile::KeyRef &ref, size_t seed) noexcept
+namespace {
+
+// The upper case of the character at position, one or two UTF-16 units, and its length. A
+// mapping that would change the number of units keeps the character as it is.
+char32_t upperCodePointAt(QStringView text, qsizetype position, qsizetype &length)
 {
-    return qHashMulti(seed, ref.section, ref.upperKey);
+    const char16_t unit = text[position].unicode();
+    if (unit < 0x80) {
+        length = 1;
+        return (unit >= u'a' && unit <= u'z') ? unit - (u'a' - u'A') : unit;
+    }
+    if (QChar::isHighSurrogate(unit) && position + 1 < text.size()
+        && text[position + 1].isLowSurrogate()) {
+        length = 2;
+        const char32_t codePoint = QChar::surrogateToUcs4(unit, text[position + 1].unicode());
+        const char32_t upper = QChar::toUpper(codePoint);
+        return QChar::requiresSurrogates(upper) ? upper : codePoint;
+    }
+    length = 1;
+    const char32_t upper = QChar::toUpper(char32_t(unit));
+    return QChar::requiresSurrogates(upper) ? char32_t(unit) : upper;
+}
+
+} // namespace
+
+namespace {
+
+constexpr char16_t FirstNonAscii = 0x80;
+
+// The upper-case code point at position, with the common ASCII case kept inline.
+inline char32_t upperAt(QStringView text, qsizetype position, qsizetype &length)
+{
+    const char16_t unit = text[position].unicode();
+    if (unit >= FirstNonAscii)
+        return upperCodePointAt(text, position, length);
+    length = 1;
+    return (unit >= u'a' && unit <= u'z') ? unit - (u'a' - u'A') : unit;
+}
+
+} // namespace
+
+bool MemIniFile::CaseBlindKey::operator==(const CaseBlindKey &other) const
+{
+    if (text.size() != other.text.size())
+        return false;
+    if (text == other.text)
+        return true;
+    qsizetype length = 0;
+    qsizetype otherLength = 0;
+    for (qsizetype position = 0; position < text.size(); position += length) {
+        if (upperAt(text, position, length) != upperAt(other.text, position, otherLength)
+            || length != otherLength)
+            return false;
+    }
+    return true;
+}
+
+size_t qHash(const MemIniFile::CaseBlindKey &key, size_t seed) noexcept
+{
+    // FNV-1a over the upper-case code points: equal keys in any letter case hash alike.
+    constexpr size_t FnvOffset = 14695981039346656037ULL;
+    constexpr size_t FnvPrime = 1099511628211ULL;
+    size_t hash = seed ^ FnvOffset;
+    qsizetype length = 0;
+    for (qsizetype position = 0; position < key.text.size(); position += length)
+        hash = (hash ^ upperAt(key.text, position, length)) * FnvPrime;
+    return hash;
+}
+
+size_t qHash(const MemIniFile::LineKey &key, size_t seed) noexcept
+{
+    return qHash(key.key, qHash(key.section, seed));
 }
 
 MemIniFile::MemIniFile(const QString &fileName)
@@ -138,6 +207,12 @@ void MemIniFile::parse(const QByteArray &bytes)
 
 void MemIniFile::parseText(const QString &text)
 {
+    // Room for every possible header and line up front spares the indexes repeated rehashing
+    // on a large file.
+    const qsizetype headers = text.count(HeaderStart);
+    m_sections.reserve(size_t(headers));
+    m_sectionIndex.reserve(headers);
+    m_keyIndex.reserve(text.count(KeySeparator));
     const QStringView all(text);
     qsizetype start = 0;
     while (start <= all.size()) {
@@ -167,21 +242,16 @@ void MemIniFile::parseText(const QString &text)
 
 QString MemIniFile::upperCaseKeepingLength(const QString &text)
 {
-    QString upper(text);
-    for (qsizetype i = 0; i < upper.size(); ++i) {
-        const QChar unit = upper[i];
-        if (unit.isHighSurrogate() && i + 1 < upper.size() && upper[i + 1].isLowSurrogate()) {
-            const char32_t mapped = QChar::toUpper(QChar::surrogateToUcs4(unit, upper[i + 1]));
-            if (QChar::requiresSurrogates(mapped)) {
-                upper[i] = QChar(QChar::highSurrogate(mapped));
-                upper[i + 1] = QChar(QChar::lowSurrogate(mapped));
-            }
-            ++i;
-            continue;
-        }
-        const char32_t mapped = QChar::toUpper(char32_t(unit.unicode()));
-        if (!QChar::requiresSurrogates(mapped))
-            upper[i] = QChar(char16_t(mapped));
+    QString upper;
+    upper.reserve(text.size());
+    qsizetype length = 0;
+    for (qsizetype position = 0; position < text.size(); position += length) {
+        const char32_t codePoint = upperCodePointAt(text, position, length);
+        if (length == 2)
+            upper.append(QChar(QChar::highSurrogate(codePoint)))
+                .append(QChar(QChar::lowSurrogate(codePoint)));
+        else
+            upper.append(QChar(char16_t(codePoint)));
     }
     return upper;
 }
@@ -189,16 +259,31 @@ QString MemIniFile::upperCaseKeepingLength(const QString &text)
 void MemIniFile::appendSection(const QString &name)
 {
     m_sections.push_back(Section { name, {} });
-    m_sectionIndex.insert(upperCaseKeepingLength(name), qsizetype(m_sections.size() - 1));
+    const qsizetype section = qsizetype(m_sections.size() - 1);
+    m_sectionIndex.insert(CaseBlindKey { m_sections.back().name }, section);
+}
+
+void MemIniFile::indexLine(qsizetype section, qsizetype line)
+{
+    const QString &text = m_sections[size_t(section)].lines[line];
+    if (text.contains(KeySeparator))
+        m_keyIndex.insert(LineKey { section, CaseBlindKey { keyOf(text) } }, line);
 }
 
 void MemIniFile::appendLine(qsizetype section, const QString &line)
 {
     QStringList &lines = m_sections[size_t(section)].lines;
     lines.append(line);
-    if (line.contains(KeySeparator))
-        m_keyIndex.insert(
-            KeyRef { section, upperCaseKeepingLength(keyOf(line).toString()) }, lines.size() - 1);
+    indexLine(section, lines.size() - 1);
+}
+
+void MemIniFile::replaceLine(qsizetype section, qsizetype line, const QString &text)
+{
+    // The index views the old text: its entry goes before that text is released.
+    QString &stored = m_sections[size_t(section)].lines[line];
+    m_keyIndex.remove(LineKey { section, CaseBlindKey { keyOf(stored) } });
+    stored = text;
+    indexLine(section, line);
 }
 
 void MemIniFile::rebuildIndexes()
@@ -206,25 +291,20 @@ void MemIniFile::rebuildIndexes()
     m_sectionIndex.clear();
     m_keyIndex.clear();
     for (size_t section = 0; section < m_sections.size(); ++section) {
-        const Section &entry = m_sections[section];
-        m_sectionIndex.insert(upperCaseKeepingLength(entry.name), qsizetype(section));
-        for (qsizetype line = 0; line < entry.lines.size(); ++line) {
-            if (entry.lines[line].contains(KeySeparator))
-                m_keyIndex.insert(KeyRef { qsizetype(section),
-                                      upperCaseKeepingLength(keyOf(entry.lines[line]).toString()) },
-                    line);
-        }
+        m_sectionIndex.insert(CaseBlindKey { m_sections[section].name }, qsizetype(section));
+        for (qsizetype line = 0; line < m_sections[section].lines.size(); ++line)
+            indexLine(qsizetype(section), line);
     }
 }
 
 qsizetype MemIniFile::findSection(const QString &name) const
 {
-    return m_sectionIndex.value(upperCaseKeepingLength(name), -1);
+    return m_sectionIndex.value(CaseBlindKey { name }, -1);
 }
 
 qsizetype MemIniFile::findLine(qsizetype section, const QString &key) const
 {
-    return m_keyIndex.value(KeyRef { section, upperCaseKeepingLength(key) }, -1);
+    return m_keyIndex.value(LineKey { section, CaseBlindKey { key } }, -1);
 }
 
 QStringList MemIniFile::ReadSections() const
@@ -261,7 +341,7 @@ void MemIniFile::WriteString(const QString &section, const QString &key, const Q
     if (lineIndex < 0)
         appendLine(sectionIndex, line);
     else
-        m_sections[size_t(sectionIndex)].lines[lineIndex] = line;
+        replaceLine(sectionIndex, lineIndex, line);
 }
 
 void MemIniFile::EraseSection(const QString &section)

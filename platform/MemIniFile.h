@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
 #include <vector>
 
@@ -32,6 +33,12 @@ public:
     // A copy of the given file content that UpdateFile() would write to fileName.
     static MemIniFile fromBytes(const QByteArray &bytes, const QString &fileName = QString());
 
+    // The indexes view the copy's own text, so a copy can be moved but not duplicated.
+    MemIniFile(MemIniFile &&) = default;
+    MemIniFile &operator=(MemIniFile &&) = default;
+    MemIniFile(const MemIniFile &) = delete;
+    MemIniFile &operator=(const MemIniFile &) = delete;
+
     QString fileName() const { return m_fileName; }
 
     QStringList ReadSections() const;
@@ -53,20 +60,29 @@ public:
     static QString upperCaseKeepingLength(const QString &text);
 
 private:
-    struct KeyRef
+    // A name or key compared and hashed with letter case ignored. It views text owned by the
+    // copy (a section's name or a stored line), so indexing allocates nothing per entry.
+    struct CaseBlindKey
+    {
+        QStringView text;
+        bool operator==(const CaseBlindKey &other) const;
+    };
+    struct LineKey
     {
         qsizetype section;
-        QString upperKey;
-
-        bool operator==(const KeyRef &other) const = default;
+        CaseBlindKey key;
+        bool operator==(const LineKey &other) const = default;
     };
-    friend size_t qHash(const KeyRef &ref, size_t seed) noexcept;
+    friend size_t qHash(const CaseBlindKey &key, size_t seed) noexcept;
+    friend size_t qHash(const LineKey &key, size_t seed) noexcept;
 
     MemIniFile() = default;
     void parse(const QByteArray &bytes);
     void parseText(const QString &text);
     void appendSection(const QString &name);
     void appendLine(qsizetype section, const QString &line);
+    void replaceLine(qsizetype section, qsizetype line, const QString &text);
+    void indexLine(qsizetype section, qsizetype line);
     void rebuildIndexes();
     qsizetype findSection(const QString &name) const;
     qsizetype findLine(qsizetype section, const QString &key) const;
@@ -74,8 +90,8 @@ private:
 
     QString m_fileName;
     std::vector<Section> m_sections;
-    QHash<QString, qsizetype> m_sectionIndex;
-    QHash<KeyRef, qsizetype> m_keyIndex;
+    QHash<CaseBlindKey, qsizetype> m_sectionIndex;
+    QHash<LineKey, qsizetype> m_keyIndex;
     // The bytes of a file that exists but is not valid UTF-8. They are kept beside the file
     // before anything replaces it, so a player's history is never destroyed by misreading.
     QByteArray m_unreadableBytes;

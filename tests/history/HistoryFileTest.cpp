@@ -20,6 +20,11 @@ struct FolderCase
     const char *historyFolder;
 };
 
+void PrintTo(const FolderCase &folder, std::ostream *out)
+{
+    *out << '"' << folder.applicationData << '"';
+}
+
 class HistoryFolderRule : public testing::TestWithParam<FolderCase>
 {
 };
@@ -111,6 +116,11 @@ struct ConversionCase
     const char *text;
     std::int32_t value;
 };
+
+void PrintTo(const ConversionCase &conversion, std::ostream *out)
+{
+    *out << '"' << conversion.text << '"';
+}
 
 class FailedAttemptsText : public testing::TestWithParam<ConversionCase>
 {

@@ -30,6 +30,11 @@ struct RewriteCase
     QByteArray written;
 };
 
+void PrintTo(const RewriteCase &rewrite, std::ostream *out)
+{
+    *out << rewrite.description;
+}
+
 class RewrittenFile : public testing::TestWithParam<RewriteCase>
 {
 };
@@ -77,6 +82,11 @@ struct InvalidUtf8Case
     const char *description;
     QByteArray bytes;
 };
+
+void PrintTo(const InvalidUtf8Case &invalid, std::ostream *out)
+{
+    *out << invalid.description;
+}
 
 class InvalidUtf8 : public testing::TestWithParam<InvalidUtf8Case>
 {
@@ -157,6 +167,11 @@ struct MissCase
     const char *section;
     const char *key;
 };
+
+void PrintTo(const MissCase &miss, std::ostream *out)
+{
+    *out << miss.description;
+}
 
 class LookupMiss : public testing::TestWithParam<MissCase>
 {

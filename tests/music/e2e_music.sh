@@ -82,17 +82,28 @@ echo "while playing: RMS $rms"
 above "${rms:-0}" "$music_rms" || { echo "FAIL: no music at start-up" >&2; exit 1; }
 
 # Audio > Stop Song. The captions have no access keys, so open File with a click at the left of
-# the menu bar, step right to Audio, and from the top of that menu go up twice: past
-# "Select Song..." (wrapping round, over the separator) to "Stop Song".
+# the menu bar and step right to Audio. Going up from the top of a menu wraps round to its
+# bottom, so n steps up reach the same item whether or not the first one starts highlighted:
+# 1 "Select Song...", 2 "Stop Song" (the separator is skipped), 3 "Play Random Song",
+# 4 "Play/Restart Default Song".
 eval "$(xdotool getwindowgeometry --shell "$window")"
-xdotool mousemove --sync $((X + 12)) $((Y + 10)) click 1
-sleep 0.3
-xdotool key --delay 150 Right Up Up Return
-sleep 1
+audio_menu() { # number of steps up from the top of the Audio menu
+    xdotool mousemove --sync $((X + 12)) $((Y + 10)) click 1
+    sleep 0.3
+    xdotool key --delay 150 Right $(printf 'Up %.0s' $(seq "$1")) Return
+    sleep 1
+}
+audio_menu 2
 
 rms=$(monitor_rms)
 echo "after Stop Song: RMS $rms"
 above "${rms:-1}" "$silence_rms" && { echo "FAIL: music goes on after Stop Song" >&2; exit 1; }
+
+# Audio > Play/Restart Default Song brings it back: the silence came from Stop Song.
+audio_menu 4
+rms=$(monitor_rms)
+echo "after Play/Restart Default Song: RMS $rms"
+above "${rms:-0}" "$music_rms" || { echo "FAIL: no music after Play/Restart Default Song" >&2; exit 1; }
 
 kill -0 "$program_pid" || { echo "FAIL: the program ended" >&2; cat "$work/program.log" >&2; exit 1; }
 if [[ -s $work/program.log ]]; then

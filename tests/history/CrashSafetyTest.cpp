@@ -14,6 +14,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -21,15 +22,29 @@ constexpr int Rounds = 300;
 constexpr int LongestRunMicroseconds = 30000;
 constexpr unsigned Seed = 20261215;
 
+// Starts the helper and returns once it is about to save.
 pid_t startSaving(const QString &folder)
 {
+    int ready[2];
+    if (pipe(ready) != 0)
+        return -1;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, ready[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, ready[0]);
     const QByteArray helper = QByteArrayLiteral(SAVE_LOOP_HELPER);
     const QByteArray argument = folder.toLocal8Bit();
     char *const argv[] = { const_cast<char *>(helper.constData()),
         const_cast<char *>(argument.constData()), nullptr };
     pid_t pid = -1;
-    if (posix_spawn(&pid, helper.constData(), nullptr, nullptr, argv, environ) != 0)
-        return -1;
+    if (posix_spawn(&pid, helper.constData(), &actions, nullptr, argv, environ) != 0)
+        pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    close(ready[1]);
+    char byte = 0;
+    if (pid > 0 && read(ready[0], &byte, 1) != 1)
+        pid = -pid;
+    close(ready[0]);
     return pid;
 }
 
@@ -43,7 +58,7 @@ TEST(CrashSafety, KilledSavesLeaveAWholeFile)
     std::int32_t last = -1;
     for (int round = 0; round < Rounds; ++round) {
         const pid_t pid = startSaving(folder.historyFolder());
-        ASSERT_GT(pid, 0);
+        ASSERT_GT(pid, 0) << "the helper did not start in round " << round;
         std::this_thread::sleep_for(std::chrono::microseconds(runTime(random)));
         ASSERT_EQ(kill(pid, SIGKILL), 0);
         int status = 0;

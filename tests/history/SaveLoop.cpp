@@ -1,4 +1,5 @@
 // Saves results into the history folder given as its argument, without end, until killed.
+// It writes "ready" to its standard output just before the first save.
 #include "history/HistoryFile.h"
 
 #include "SaveSequence.h"
@@ -13,7 +14,11 @@ int main(int argc, char **argv)
     }
     const HistoryFile history(QString::fromLocal8Bit(argv[1]));
     try {
-        for (std::int32_t i = SaveSequence::lastResult(history.load()) + 1;; ++i)
+        const std::int32_t first = SaveSequence::lastResult(history.load()) + 1;
+        // The killer's clock starts once this program is up, however slow its start.
+        std::fputs("ready\n", stdout);
+        std::fflush(stdout);
+        for (std::int32_t i = first;; ++i)
             history.saveResult(SaveSequence::nameOf(i), SaveSequence::timeOf(i), i);
     } catch (const std::exception &error) {
         std::fprintf(stderr, "%s\n", error.what());

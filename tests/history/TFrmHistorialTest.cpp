@@ -1,4 +1,6 @@
 #include "history/TFrmHistorial.h"
+#include "history/HistoryRow.h"
+#include "platform/PlatformErrors.h"
 
 #include "DialogTestSupport.h"
 #include "FileSizeLimit.h"
@@ -61,6 +63,7 @@ private slots:
     void resetAfterTheFileWentChangesNothing();
     void escapeStaysAndEnterCloses();
     void questionIsAYesNoBoxOwnedByTheViewer();
+    void compareOrdersByFailedAttemptsOnly();
 
 private:
     void store(const QByteArray &bytes);
@@ -418,6 +421,18 @@ void TestFrmHistorial::questionIsAYesNoBoxOwnedByTheViewer()
     QVERIFY(answered);
     QCOMPARE(rowTexts().size(), 3);
     QCOMPARE(stored(), ThreeEntries);
+}
+
+void TestFrmHistorial::compareOrdersByFailedAttemptsOnly()
+{
+    const HistoryRow five(QStringLiteral("Zed"), QStringLiteral("5"), QStringLiteral("09:00"));
+    const HistoryRow twelve(QStringLiteral("Amy"), QStringLiteral("12"), QStringLiteral("00:01"));
+    const HistoryRow again(QStringLiteral("Bob"), QStringLiteral("+5"), QString());
+    const HistoryRow letters(QStringLiteral("Cid"), QStringLiteral("x"), QString());
+    QCOMPARE(TFrmHistorial::LstHistorialCompare(&five, &twelve), -1);
+    QCOMPARE(TFrmHistorial::LstHistorialCompare(&twelve, &five), 1);
+    QCOMPARE(TFrmHistorial::LstHistorialCompare(&five, &again), 0);
+    QVERIFY_THROWS_EXCEPTION(ConversionError, TFrmHistorial::LstHistorialCompare(&five, &letters));
 }
 
 QTEST_MAIN(TestFrmHistorial)

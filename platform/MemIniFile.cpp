@@ -258,6 +258,7 @@ QString MemIniFile::upperCaseKeepingLength(const QString &text)
 
 void MemIniFile::appendSection(const QString &name)
 {
+    m_lastLookup = {};
     m_sections.push_back(Section { name, {} });
     const qsizetype section = qsizetype(m_sections.size() - 1);
     m_sectionIndex.insert(CaseBlindKey { m_sections.back().name }, section);
@@ -288,6 +289,7 @@ void MemIniFile::replaceLine(qsizetype section, qsizetype line, const QString &t
 
 void MemIniFile::rebuildIndexes()
 {
+    m_lastLookup = {};
     m_sectionIndex.clear();
     m_keyIndex.clear();
     for (size_t section = 0; section < m_sections.size(); ++section) {
@@ -299,7 +301,13 @@ void MemIniFile::rebuildIndexes()
 
 qsizetype MemIniFile::findSection(const QString &name) const
 {
-    return m_sectionIndex.value(CaseBlindKey { name }, -1);
+    // Callers read several keys of one name in a row; the same text needs no second lookup.
+    if (m_lastLookup.section >= 0 && name.constData() == m_lastLookup.name.constData()
+        && name.size() == m_lastLookup.name.size())
+        return m_lastLookup.section;
+    const qsizetype section = m_sectionIndex.value(CaseBlindKey { name }, -1);
+    m_lastLookup = { name, section };
+    return section;
 }
 
 qsizetype MemIniFile::findLine(qsizetype section, const QString &key) const

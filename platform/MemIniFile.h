@@ -91,6 +91,13 @@ private:
     QString m_fileName;
     std::vector<Section> m_sections;
     QHash<CaseBlindKey, qsizetype> m_sectionIndex;
+    // The last name looked up; it holds a share of the text, so its storage stays its own.
+    struct Lookup
+    {
+        QString name;
+        qsizetype section = -1;
+    };
+    mutable Lookup m_lastLookup;
     QHash<LineKey, qsizetype> m_keyIndex;
     // The bytes of a file that exists but is not valid UTF-8. They are kept beside the file
     // before anything replaces it, so a player's history is never destroyed by misreading.

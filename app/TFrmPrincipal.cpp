@@ -88,7 +88,7 @@ TFrmPrincipal::TFrmPrincipal(GameState &game, SongState &songs, RandomSource &ra
 {
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                    | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-    setWindowIcon(QIcon(QStringLiteral(":/icons/brivando-256.png")));
+    setWindowIcon(QIcon(QStringLiteral(":/icons/brivando-48.png")));
     createBoard();
     createStatusBar();
     createMenus();
@@ -135,7 +135,6 @@ void TFrmPrincipal::createStatusBar()
     bar->setSizeGripEnabled(false);
     bar->setFixedHeight(StatusBarHeight);
     bar->setContentsMargins(0, 0, 0, 0);
-    bar->setStyleSheet(QStringLiteral("QStatusBar::item { border: none; }"));
     // The panels sit at fixed places, so they live in one container outside the bar's own
     // layout, which would add spacing around them.
     auto *panels = new QWidget(bar);

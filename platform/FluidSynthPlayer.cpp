@@ -157,8 +157,18 @@ void FluidSynthPlayer::changeRequest(const std::function<void(Request &)> &chang
 
 void FluidSynthPlayer::run()
 {
-    setUp();
     std::unique_lock lock(m_mutex);
+    // The synthesiser and its sound font cost tens of megabytes, so a run that never plays a
+    // song never pays for them.
+    if (m_output == Output::SoundServer) {
+        m_changed.wait(lock, [this] { return m_quit || m_requested > 0; });
+        if (m_quit) {
+            return;
+        }
+    }
+    lock.unlock();
+    setUp();
+    lock.lock();
     m_ready = true;
     m_changed.notify_all();
     while (true) {

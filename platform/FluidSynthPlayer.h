@@ -14,7 +14,8 @@
 #include <thread>
 
 // Plays one MIDI file at a time in a gapless loop through FluidSynth and a General MIDI sound
-// font. The synthesiser, the sound font and the audio output are set up on a worker thread, so
+// font. The synthesiser, the sound font and the audio output are set up on a worker thread
+// when the first song is asked for (at once for Output::Memory), so
 // the caller never waits for a sound font to load or an audio device to answer; a song asked
 // for before that is finished starts as soon as it is. Every FluidSynth call is made on the
 // worker, which always carries out the latest request.

@@ -164,6 +164,17 @@ void TFrmHistorial::FormShow()
     } catch (...) {
         orderFailure = std::current_exception();
     }
+    addRows(rows);
+    if (!orderFailure)
+        NumberRows();
+    for (const std::exception_ptr &failure : { loadFailure, orderFailure }) {
+        if (failure)
+            ApplicationErrorBox::run([&] { std::rethrow_exception(failure); });
+    }
+}
+
+void TFrmHistorial::addRows(std::vector<std::unique_ptr<HistoryRow>> &rows)
+{
     QList<QTreeWidgetItem *> items;
     items.reserve(qsizetype(rows.size()));
     for (std::unique_ptr<HistoryRow> &row : rows)
@@ -171,12 +182,6 @@ void TFrmHistorial::FormShow()
     LstHistorial->addTopLevelItems(items);
     if (LstHistorial->topLevelItemCount() > 0)
         BtnBorrarHistorial->setEnabled(true);
-    if (!orderFailure)
-        NumberRows();
-    for (const std::exception_ptr &failure : { loadFailure, orderFailure }) {
-        if (failure)
-            ApplicationErrorBox::run([&] { std::rethrow_exception(failure); });
-    }
 }
 
 std::vector<std::unique_ptr<HistoryRow>> TFrmHistorial::makeRows(

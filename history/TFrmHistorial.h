@@ -57,6 +57,7 @@ private:
     static std::vector<std::unique_ptr<HistoryRow>> makeRows(
         const std::vector<HistoryFile::Entry> &entries);
     static void orderRows(std::vector<std::unique_ptr<HistoryRow>> &rows);
+    void addRows(std::vector<std::unique_ptr<HistoryRow>> &rows);
 
     HistoryFile m_history;
     Asker m_asker = &TFrmHistorial::askQuestion;

@@ -94,6 +94,11 @@ void TFrmAbout::FormCreate()
     LblAppAutor->setText(QString::fromLatin1(Author));
     LblAppSitioWeb->setText(WebAddress);
     Label3->setText(QString::fromLatin1(Dedication));
+    // These labels are sized to their text: this desktop's font may be wider than the one the
+    // layout was made for.
+    for (QLabel *label : { LblAppLicencia, LblAppSitioWeb, findChild<QLabel *>(QStringLiteral("Label1")),
+                           findChild<QLabel *>(QStringLiteral("Label2")) })
+        label->adjustSize();
 }
 
 void TFrmAbout::LblAppSitioWebClick()

@@ -353,6 +353,8 @@ void TFrmPrincipal::setResultTexts(const QString &failedAttempts, const QString 
         return;
     m_FrmGuardarJuego->LblErrores->setText(failedAttempts);
     m_FrmGuardarJuego->LblTiempo->setText(elapsedTime);
+    m_FrmGuardarJuego->LblErrores->adjustSize();
+    m_FrmGuardarJuego->LblTiempo->adjustSize();
 }
 
 void TFrmPrincipal::showResultDialog()

@@ -42,12 +42,15 @@ void TFrmConfigurar::buildLayout()
     Label1 = new QLabel(Label1Caption, this);
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->setGeometry(Label1Geometry);
+    // Sized to its text: this desktop's font may be wider than the one the layout was made for.
+    Label1->adjustSize();
 
     LstBoxCanciones = new QListWidget(this);
     LstBoxCanciones->setObjectName(QStringLiteral("LstBoxCanciones"));
     LstBoxCanciones->setGeometry(ListGeometry);
     LstBoxCanciones->setSelectionMode(QAbstractItemView::SingleSelection);
     LstBoxCanciones->setUniformItemSizes(true);
+    LstBoxCanciones->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     LstBoxCanciones->viewport()->installEventFilter(this);
 
     LblReproActual = new QLabel(this);

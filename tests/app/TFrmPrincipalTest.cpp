@@ -326,7 +326,14 @@ private Q_SLOTS:
         QCOMPARE(about.LblAppAutor->geometry(), QRect(128, 43, 177, 13));
         QCOMPARE(about.LblAppLicencia->text(), QStringLiteral("MIT"));
         QCOMPARE(about.LblAppLicencia->geometry().topLeft(), QPoint(224, 70));
-        QCOMPARE(about.LblAppSitioWeb->geometry(), QRect(224, 86, 145, 13));
+        QCOMPARE(about.LblAppSitioWeb->geometry().topLeft(), QPoint(224, 86));
+        // Every text shows whole, inside the dialog.
+        for (QLabel *label : about.findChildren<QLabel *>()) {
+            if (label->text().isEmpty() || label->wordWrap())
+                continue;
+            QVERIFY2(label->width() >= label->sizeHint().width(), qPrintable(label->text()));
+            QVERIFY2(label->geometry().right() < about.width(), qPrintable(label->text()));
+        }
         QCOMPARE(about.Label3->text().count(QLatin1Char('\n')), 1);
         QCOMPARE(about.size(), QSize(377, 155));
         QVERIFY(about.BtnAceptar->isDefault());

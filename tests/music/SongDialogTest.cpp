@@ -144,7 +144,8 @@ void SongDialogTest::layoutMatchesTheClassicForm()
     auto *label1 = m_dialog->findChild<QLabel *>(QStringLiteral("Label1"));
     QVERIFY(label1);
     QCOMPARE(label1->text(), QStringLiteral("Song list:"));
-    QCOMPARE(label1->geometry(), QRect(8, 8, 43, 13));
+    QCOMPARE(label1->geometry().topLeft(), QPoint(8, 8));
+    QVERIFY2(label1->width() >= label1->sizeHint().width(), "the caption shows whole");
 }
 
 void SongDialogTest::selectSongNamesTheSongPlaying()

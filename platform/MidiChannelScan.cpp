@@ -1,0 +1,239 @@
+#include "MidiChannelScan.h"
+
+#include <array>
+#include <cstdint>
+#include <optional>
+
+namespace MidiChannelScan {
+
+namespace {
+
+    constexpr QByteArrayView HeaderId = "MThd";
+    constexpr QByteArrayView TrackId = "MTrk";
+    constexpr std::uint32_t HeaderLength = 6;
+    constexpr int ChunkIdSize = 4;
+    constexpr int MaxVariableLengthBytes = 4;
+
+    constexpr std::uint8_t StatusBit = 0x80;
+    constexpr std::uint8_t SevenBits = 0x7F;
+    constexpr std::uint8_t SystemExclusive = 0xF0;
+    constexpr std::uint8_t SystemExclusiveEscape = 0xF7;
+    constexpr std::uint8_t MetaEvent = 0xFF;
+    constexpr std::uint8_t EndOfTrack = 0x2F;
+    constexpr std::uint8_t FirstSystemStatus = 0xF0;
+    constexpr std::uint8_t ChannelMask = 0x0F;
+    constexpr std::uint8_t KindMask = 0xF0;
+    constexpr std::uint8_t NoteOn = 0x90;
+    constexpr std::uint8_t ProgramChange = 0xC0;
+    constexpr std::uint8_t ChannelPressure = 0xD0;
+
+    const Channels AllChannels = Channels().set();
+
+    // Bounds-checked reading; once something is missing every later read fails too.
+    class Reader
+    {
+    public:
+        explicit Reader(QByteArrayView bytes)
+            : m_bytes(bytes)
+        { }
+
+        bool atEnd() const { return m_position >= m_bytes.size(); }
+        qsizetype remaining() const { return m_bytes.size() - m_position; }
+
+        std::optional<std::uint8_t> byte()
+        {
+            if (atEnd()) {
+                return std::nullopt;
+            }
+            return static_cast<std::uint8_t>(m_bytes[m_position++]);
+        }
+
+        std::optional<std::uint32_t> bigEndian(int size)
+        {
+            std::uint32_t value = 0;
+            for (int i = 0; i < size; ++i) {
+                const auto next = byte();
+                if (!next) {
+                    return std::nullopt;
+                }
+                value = (value << 8) | *next;
+            }
+            return value;
+        }
+
+        std::optional<std::uint32_t> variableLength()
+        {
+            std::uint32_t value = 0;
+            for (int i = 0; i < MaxVariableLengthBytes; ++i) {
+                const auto next = byte();
+                if (!next) {
+                    return std::nullopt;
+                }
+                value = (value << 7) | (*next & SevenBits);
+                if (!(*next & StatusBit)) {
+                    return value;
+                }
+            }
+            return std::nullopt;
+        }
+
+        std::optional<QByteArrayView> take(std::uint32_t size)
+        {
+            if (size > static_cast<std::uint64_t>(remaining())) {
+                return std::nullopt;
+            }
+            const QByteArrayView part = m_bytes.sliced(m_position, size);
+            m_position += size;
+            return part;
+        }
+
+        bool skip(std::uint32_t size) { return take(size).has_value(); }
+
+    private:
+        QByteArrayView m_bytes;
+        qsizetype m_position = 0;
+    };
+
+    enum class Event
+    {
+        Note,
+        Program,
+    };
+
+    struct FirstEvent
+    {
+        std::uint64_t tick = 0;
+        Event event = Event::Note;
+    };
+
+    using FirstEvents = std::array<std::optional<FirstEvent>, ChannelCount>;
+
+    int dataByteCount(std::uint8_t status)
+    {
+        const std::uint8_t kind = status & KindMask;
+        return kind == ProgramChange || kind == ChannelPressure ? 1 : 2;
+    }
+
+    // The first note or program change of each channel in one track; nullopt when the track
+    // cannot be read with certainty.
+    std::optional<FirstEvents> scanTrack(Reader track)
+    {
+        FirstEvents first;
+        std::uint64_t tick = 0;
+        std::uint8_t runningStatus = 0;
+        while (!track.atEnd()) {
+            const auto delta = track.variableLength();
+            auto leading = track.byte();
+            if (!delta || !leading) {
+                return std::nullopt;
+            }
+            tick += *delta;
+            std::uint8_t status = *leading;
+            std::optional<std::uint8_t> firstData;
+            if (status & StatusBit) {
+                if (status >= FirstSystemStatus) {
+                    runningStatus = 0;
+                    if (status == MetaEvent) {
+                        const auto type = track.byte();
+                        const auto length = track.variableLength();
+                        if (!type || !length || !track.skip(*length)) {
+                            return std::nullopt;
+                        }
+                        if (*type == EndOfTrack) {
+                            break;
+                        }
+                        continue;
+                    }
+                    // System exclusive messages can reset the synthesiser or turn a channel into a
+                    // drum channel; anything else has no place in a file.
+                    return std::nullopt;
+                }
+                runningStatus = status;
+            } else {
+                if (!runningStatus) {
+                    return std::nullopt;
+                }
+                firstData = status;
+                status = runningStatus;
+            }
+            std::array<std::uint8_t, 2> data {};
+            for (int i = 0; i < dataByteCount(status); ++i) {
+                const auto next = (i == 0 && firstData) ? firstData : track.byte();
+                if (!next || (*next & StatusBit)) {
+                    return std::nullopt;
+                }
+                data[i] = *next;
+            }
+            const std::uint8_t kind = status & KindMask;
+            const bool isNote = kind == NoteOn && data[1] != 0;
+            if (!isNote && kind != ProgramChange) {
+                continue;
+            }
+            std::optional<FirstEvent> &channel = first[status & ChannelMask];
+            if (!channel) {
+                channel = FirstEvent { tick, isNote ? Event::Note : Event::Program };
+            }
+        }
+        return first;
+    }
+
+} // namespace
+
+Channels channelsPlayingDefaultPreset(QByteArrayView song)
+{
+    Reader file(song);
+    const auto id = file.take(ChunkIdSize);
+    const auto headerLength = file.bigEndian(4);
+    if (!id || *id != HeaderId || !headerLength || *headerLength < HeaderLength) {
+        return AllChannels;
+    }
+    const auto headerBytes = file.take(*headerLength);
+    if (!headerBytes) {
+        return AllChannels;
+    }
+    Reader header(*headerBytes);
+    header.bigEndian(2); // the format: FluidSynth plays the tracks of every format together
+    const std::uint32_t trackCount = header.bigEndian(2).value_or(0);
+
+    FirstEvents first;
+    // Across tracks the order of events at the same tick is up to the player.
+    std::array<bool, ChannelCount> uncertain {};
+    for (std::uint32_t track = 0; track < trackCount;) {
+        const auto chunkId = file.take(ChunkIdSize);
+        const auto length = file.bigEndian(4);
+        auto chunk = length ? file.take(*length) : std::nullopt;
+        if (!chunkId || !chunk) {
+            return AllChannels;
+        }
+        if (*chunkId != TrackId) {
+            continue; // an unknown chunk, skipped as players do
+        }
+        ++track;
+        const auto trackFirst = scanTrack(Reader(*chunk));
+        if (!trackFirst) {
+            return AllChannels;
+        }
+        for (int channel = 0; channel < ChannelCount; ++channel) {
+            const std::optional<FirstEvent> &candidate = (*trackFirst)[channel];
+            std::optional<FirstEvent> &earliest = first[channel];
+            if (!candidate) {
+                continue;
+            }
+            if (!earliest || candidate->tick < earliest->tick) {
+                earliest = candidate;
+                uncertain[channel] = false;
+            } else if (candidate->tick == earliest->tick && candidate->event != earliest->event) {
+                uncertain[channel] = true;
+            }
+        }
+    }
+
+    Channels playing;
+    for (int channel = 0; channel < ChannelCount; ++channel) {
+        const std::optional<FirstEvent> &earliest = first[channel];
+        playing[channel] = uncertain[channel] || (earliest && earliest->event == Event::Note);
+    }
+    return playing;
+}
+
+} // namespace MidiChannelScan

@@ -34,22 +34,6 @@ QStringView trimmed(QStringView text)
     return text.sliced(begin, end - begin);
 }
 
-QStringView keyOf(QStringView line)
-{
-    const qsizetype separator = line.indexOf(KeySeparator);
-    return separator < 0 ? QStringView() : line.first(separator);
-}
-
-QString keyLine(QStringView line, qsizetype separator)
-{
-    const QStringView key = trimmed(line.first(separator));
-    const QStringView value = trimmed(line.sliced(separator + 1));
-    QString text;
-    text.reserve(key.size() + 1 + value.size());
-    text.append(key).append(KeySeparator).append(value);
-    return text;
-}
-
 QString systemReason(int errorNumber)
 {
     return QString::fromLocal8Bit(std::strerror(errorNumber));
@@ -159,11 +143,6 @@ size_t qHash(const MemIniFile::CaseBlindKey &key, size_t seed) noexcept
     return hash;
 }
 
-size_t qHash(const MemIniFile::LineKey &key, size_t seed) noexcept
-{
-    return qHash(key.key, qHash(key.section, seed));
-}
-
 MemIniFile::MemIniFile(const QString &fileName)
     : m_fileName(fileName)
 {
@@ -207,13 +186,13 @@ void MemIniFile::parse(const QByteArray &bytes)
 
 void MemIniFile::parseText(const QString &text)
 {
-    // Room for every possible header and line up front spares the indexes repeated rehashing
-    // on a large file.
-    const qsizetype headers = text.count(HeaderStart);
+    m_text = text;
+    // Room for every possible header up front spares the index repeated rehashing on a large
+    // file.
+    const qsizetype headers = m_text.count(HeaderStart);
     m_sections.reserve(size_t(headers));
     m_sectionIndex.reserve(headers);
-    m_keyIndex.reserve(text.count(KeySeparator));
-    const QStringView all(text);
+    const QStringView all(m_text);
     qsizetype start = 0;
     while (start <= all.size()) {
         qsizetype end = start;
@@ -227,16 +206,21 @@ void MemIniFile::parseText(const QString &text)
         if (line.isEmpty() || line.front() == CommentStart)
             continue;
         if (line.size() >= 2 && line.front() == HeaderStart && line.back() == HeaderEnd) {
-            appendSection(trimmed(line.sliced(1, line.size() - 2)).toString());
+            appendSection(trimmed(line.sliced(1, line.size() - 2)));
             continue;
         }
         if (m_sections.empty())
             continue;
         const qsizetype separator = line.indexOf(KeySeparator);
-        if (separator < 0)
-            appendLine(m_sections.size() - 1, line.toString());
-        else
-            appendLine(m_sections.size() - 1, keyLine(line, separator));
+        QStringView stored = line;
+        if (separator >= 0) {
+            const QStringView key = trimmed(line.first(separator));
+            const QStringView value = trimmed(line.sliced(separator + 1));
+            // Blanks around "=" are dropped; only then does the line need text of its own.
+            if (key.size() + 1 + value.size() != line.size())
+                stored = keep(key.toString() + KeySeparator + value.toString());
+        }
+        m_sections.back().lines.append(stored);
     }
 }
 
@@ -256,47 +240,25 @@ QString MemIniFile::upperCaseKeepingLength(const QString &text)
     return upper;
 }
 
-void MemIniFile::appendSection(const QString &name)
+QStringView MemIniFile::keep(QString text)
+{
+    m_keptText.push_back(std::move(text));
+    return m_keptText.back();
+}
+
+void MemIniFile::appendSection(QStringView name)
 {
     m_lastLookup = {};
     m_sections.push_back(Section { name, {} });
-    const qsizetype section = qsizetype(m_sections.size() - 1);
-    m_sectionIndex.insert(CaseBlindKey { m_sections.back().name }, section);
+    m_sectionIndex.insert(CaseBlindKey { name }, qsizetype(m_sections.size() - 1));
 }
 
-void MemIniFile::indexLine(qsizetype section, qsizetype line)
-{
-    const QString &text = m_sections[size_t(section)].lines[line];
-    if (text.contains(KeySeparator))
-        m_keyIndex.insert(LineKey { section, CaseBlindKey { keyOf(text) } }, line);
-}
-
-void MemIniFile::appendLine(qsizetype section, const QString &line)
-{
-    QStringList &lines = m_sections[size_t(section)].lines;
-    lines.append(line);
-    indexLine(section, lines.size() - 1);
-}
-
-void MemIniFile::replaceLine(qsizetype section, qsizetype line, const QString &text)
-{
-    // The index views the old text: its entry goes before that text is released.
-    QString &stored = m_sections[size_t(section)].lines[line];
-    m_keyIndex.remove(LineKey { section, CaseBlindKey { keyOf(stored) } });
-    stored = text;
-    indexLine(section, line);
-}
-
-void MemIniFile::rebuildIndexes()
+void MemIniFile::rebuildIndex()
 {
     m_lastLookup = {};
     m_sectionIndex.clear();
-    m_keyIndex.clear();
-    for (size_t section = 0; section < m_sections.size(); ++section) {
+    for (size_t section = 0; section < m_sections.size(); ++section)
         m_sectionIndex.insert(CaseBlindKey { m_sections[section].name }, qsizetype(section));
-        for (qsizetype line = 0; line < m_sections[section].lines.size(); ++line)
-            indexLine(qsizetype(section), line);
-    }
 }
 
 qsizetype MemIniFile::findSection(const QString &name) const
@@ -305,14 +267,37 @@ qsizetype MemIniFile::findSection(const QString &name) const
     if (m_lastLookup.section >= 0 && name.constData() == m_lastLookup.name.constData()
         && name.size() == m_lastLookup.name.size())
         return m_lastLookup.section;
-    const qsizetype section = m_sectionIndex.value(CaseBlindKey { name }, -1);
+    const qsizetype section = sectionOf(name);
     m_lastLookup = { name, section };
     return section;
 }
 
-qsizetype MemIniFile::findLine(qsizetype section, const QString &key) const
+qsizetype MemIniFile::sectionOf(QStringView name) const
 {
-    return m_keyIndex.value(LineKey { section, CaseBlindKey { key } }, -1);
+    return m_sectionIndex.value(CaseBlindKey { name }, -1);
+}
+
+QStringView MemIniFile::valueOf(qsizetype section, QStringView key) const
+{
+    const qsizetype line = findLine(section, key);
+    if (line < 0)
+        return {};
+    const QStringView text = m_sections[size_t(section)].lines[line];
+    return text.sliced(text.indexOf(KeySeparator) + 1);
+}
+
+qsizetype MemIniFile::findLine(qsizetype section, QStringView key) const
+{
+    // From the end, as the last matching line wins.
+    const auto &lines = m_sections[size_t(section)].lines;
+    const CaseBlindKey wanted { key };
+    for (qsizetype line = lines.size() - 1; line >= 0; --line) {
+        const QStringView text = lines[line];
+        const qsizetype separator = text.indexOf(KeySeparator);
+        if (separator >= 0 && CaseBlindKey { text.first(separator) } == wanted)
+            return line;
+    }
+    return -1;
 }
 
 QStringList MemIniFile::ReadSections() const
@@ -320,7 +305,7 @@ QStringList MemIniFile::ReadSections() const
     QStringList names;
     names.reserve(qsizetype(m_sections.size()));
     for (const Section &section : m_sections)
-        names.append(section.name);
+        names.append(section.name.toString());
     return names;
 }
 
@@ -330,26 +315,24 @@ QString MemIniFile::ReadString(
     const qsizetype sectionIndex = findSection(section);
     if (sectionIndex < 0)
         return defaultValue;
-    const qsizetype lineIndex = findLine(sectionIndex, key);
-    if (lineIndex < 0)
-        return defaultValue;
-    const QString &line = m_sections[size_t(sectionIndex)].lines[lineIndex];
-    return line.sliced(line.indexOf(KeySeparator) + 1);
+    const QStringView value = valueOf(sectionIndex, key);
+    return value.isNull() ? defaultValue : value.toString();
 }
 
 void MemIniFile::WriteString(const QString &section, const QString &key, const QString &value)
 {
     qsizetype sectionIndex = findSection(section);
     if (sectionIndex < 0) {
-        appendSection(section);
+        // A copy of its own: the caller's text may view storage that goes away.
+        appendSection(keep(QString(section.constData(), section.size())));
         sectionIndex = qsizetype(m_sections.size() - 1);
     }
-    const QString line = key + KeySeparator + value;
+    const QStringView line = keep(key + KeySeparator + value);
     const qsizetype lineIndex = findLine(sectionIndex, key);
     if (lineIndex < 0)
-        appendLine(sectionIndex, line);
+        m_sections[size_t(sectionIndex)].lines.append(line);
     else
-        replaceLine(sectionIndex, lineIndex, line);
+        m_sections[size_t(sectionIndex)].lines[lineIndex] = line;
 }
 
 void MemIniFile::EraseSection(const QString &section)
@@ -359,7 +342,7 @@ void MemIniFile::EraseSection(const QString &section)
         return;
     m_sections.erase(m_sections.begin() + sectionIndex);
     // Positions after the erased section move; an erase is followed by a full write anyway.
-    rebuildIndexes();
+    rebuildIndex();
 }
 
 QByteArray MemIniFile::toBytes() const
@@ -368,7 +351,7 @@ QByteArray MemIniFile::toBytes() const
     QString text;
     for (const Section &section : m_sections) {
         text.append(HeaderStart).append(section.name).append(HeaderEnd).append(lineEnd);
-        for (const QString &line : section.lines)
+        for (const QStringView line : section.lines)
             text.append(line).append(lineEnd);
         text.append(lineEnd);
     }

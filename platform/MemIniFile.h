@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <QStringView>
+#include <QVarLengthArray>
 
 #include <vector>
 
@@ -12,16 +13,21 @@
 // write operations change only the copy until UpdateFile() writes all of it back.
 //
 // Sections and keys are found with letter case ignored; when several match, the last one in
-// file order wins. Both lookups go through hashed indexes so that listing a large file does not
-// scan it once per value.
+// file order wins. Sections are found through a hashed index so that listing a large file does
+// not scan it once per value; keys are searched within their section, which holds only a few.
+//
+// Names and lines view the loaded text, or text written since, kept in storage that never moves:
+// a large file costs no allocation per line.
 class MemIniFile
 {
 public:
+    // A history entry has two lines; they fit without a separate allocation.
+    static constexpr qsizetype InlineLines = 2;
     struct Section
     {
-        QString name;
+        QStringView name;
         // Each line as read: "key=value" with both sides trimmed, or a line without "=".
-        QStringList lines;
+        QVarLengthArray<QStringView, InlineLines> lines;
 
         bool operator==(const Section &other) const = default;
     };
@@ -56,39 +62,41 @@ public:
 
     const std::vector<Section> &sections() const { return m_sections; }
 
+    // Position in sections() of the last section named name, or -1.
+    qsizetype sectionOf(QStringView name) const;
+    // The value of key in sections()[section], viewing the copy's text, which stays in place
+    // while the copy lives, even when it is moved or written to; a null view when absent.
+    QStringView valueOf(qsizetype section, QStringView key) const;
+
     // Upper case that keeps the length of the text, so names compare character by character.
     static QString upperCaseKeepingLength(const QString &text);
 
 private:
-    // A name or key compared and hashed with letter case ignored. It views text owned by the
-    // copy (a section's name or a stored line), so indexing allocates nothing per entry.
+    // A name compared and hashed with letter case ignored. It views text owned by the copy, so
+    // indexing allocates nothing per entry.
     struct CaseBlindKey
     {
         QStringView text;
         bool operator==(const CaseBlindKey &other) const;
     };
-    struct LineKey
-    {
-        qsizetype section;
-        CaseBlindKey key;
-        bool operator==(const LineKey &other) const = default;
-    };
     friend size_t qHash(const CaseBlindKey &key, size_t seed) noexcept;
-    friend size_t qHash(const LineKey &key, size_t seed) noexcept;
 
     MemIniFile() = default;
     void parse(const QByteArray &bytes);
     void parseText(const QString &text);
-    void appendSection(const QString &name);
-    void appendLine(qsizetype section, const QString &line);
-    void replaceLine(qsizetype section, qsizetype line, const QString &text);
-    void indexLine(qsizetype section, qsizetype line);
-    void rebuildIndexes();
+    QStringView keep(QString text);
+    void appendSection(QStringView name);
+    void rebuildIndex();
     qsizetype findSection(const QString &name) const;
-    qsizetype findLine(qsizetype section, const QString &key) const;
+    qsizetype findLine(qsizetype section, QStringView key) const;
     void keepUnreadableBytes();
 
     QString m_fileName;
+    // The decoded file; names and lines view it.
+    QString m_text;
+    // Text that is not a plain slice of m_text. Each string's characters stay where they are
+    // when the list grows or the copy moves, so views of them stay valid.
+    std::vector<QString> m_keptText;
     std::vector<Section> m_sections;
     QHash<CaseBlindKey, qsizetype> m_sectionIndex;
     // The last name looked up; it holds a share of the text, so its storage stays its own.
@@ -98,7 +106,6 @@ private:
         qsizetype section = -1;
     };
     mutable Lookup m_lastLookup;
-    QHash<LineKey, qsizetype> m_keyIndex;
     // The bytes of a file that exists but is not valid UTF-8. They are kept beside the file
     // before anything replaces it, so a player's history is never destroyed by misreading.
     QByteArray m_unreadableBytes;

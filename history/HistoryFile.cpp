@@ -59,14 +59,27 @@ void HistoryFile::saveResult(
 
 std::vector<HistoryFile::Entry> HistoryFile::readEntries() const
 {
-    const MemIniFile copy = load();
-    const QStringList names = copy.ReadSections();
+    const Listing listing = readListing();
     std::vector<Entry> entries;
-    entries.reserve(size_t(names.size()));
-    for (const QString &name : names)
+    entries.reserve(listing.rows.size());
+    for (const Listing::Row &row : listing.rows)
         entries.push_back(
-            Entry { name, copy.ReadString(name, Intentos, {}), copy.ReadString(name, Tiempo, {}) });
+            Entry { row.name.toString(), row.intentos.toString(), row.tiempo.toString() });
     return entries;
+}
+
+HistoryFile::Listing HistoryFile::readListing() const
+{
+    Listing listing { load(), {} };
+    const std::vector<MemIniFile::Section> &sections = listing.copy.sections();
+    listing.rows.reserve(sections.size());
+    for (const MemIniFile::Section &section : sections) {
+        // A name that appears again lists the values of its last section each time.
+        const qsizetype last = listing.copy.sectionOf(section.name);
+        listing.rows.push_back(Listing::Row { section.name, listing.copy.valueOf(last, Intentos),
+            listing.copy.valueOf(last, Tiempo) });
+    }
+    return listing;
 }
 
 bool HistoryFile::remove() const

@@ -49,6 +49,21 @@ public:
     // Every section with its values, in file order. Throws FileOpenError.
     std::vector<Entry> readEntries() const;
 
+    // The same entries as views of one loaded copy, which keeps their text: a large history
+    // is listed without copying each text. A missing value is a null view.
+    struct Listing
+    {
+        struct Row
+        {
+            QStringView name;
+            QStringView intentos;
+            QStringView tiempo;
+        };
+        MemIniFile copy;
+        std::vector<Row> rows;
+    };
+    Listing readListing() const;
+
     // Deletes the whole file; false when it was not removed.
     bool remove() const;
 

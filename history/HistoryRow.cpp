@@ -4,7 +4,12 @@
 
 namespace {
 constexpr QChar RankSuffix = u'.';
+
+QString ownCopy(const QString &text)
+{
+    return text.isNull() ? QString() : QString(text.constData(), text.size());
 }
+} // namespace
 
 HistoryRow::HistoryRow(const QString &name, const QString &failedAttempts, const QString &time)
     : QTreeWidgetItem(UserType)
@@ -28,11 +33,11 @@ QVariant HistoryRow::data(int column, int role) const
     case ColumnRank:
         return m_rank == NoRank ? QString() : QString::number(m_rank) + RankSuffix;
     case ColumnName:
-        return m_name;
+        return ownCopy(m_name);
     case ColumnFailedAttempts:
-        return m_failedAttemptsText;
+        return ownCopy(m_failedAttemptsText);
     case ColumnTime:
-        return m_time;
+        return ownCopy(m_time);
     default:
         return QTreeWidgetItem::data(column, role);
     }

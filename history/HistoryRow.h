@@ -8,6 +8,9 @@
 // One row of the history viewer. It answers the list's questions from its own four texts, so
 // a large history costs no per-cell storage in the list, and its failed-attempts text, which
 // never changes, is converted to a number once for the ordering.
+//
+// The texts may view text kept by the viewer (QString::fromRawData), so a large history costs no
+// allocation per text; data() always hands out copies of their own, which may outlive the row.
 class HistoryRow : public QTreeWidgetItem
 {
 public:

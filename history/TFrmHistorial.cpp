@@ -54,6 +54,18 @@ TFrmHistorial::TFrmHistorial(const QString &historyFolder, QWidget *parent)
     FormCreate();
 }
 
+TFrmHistorial::~TFrmHistorial()
+{
+    // The rows view the shown copy, and members go before child widgets do.
+    clearRows();
+}
+
+void TFrmHistorial::clearRows()
+{
+    LstHistorial->clear();
+    m_shownCopy.reset();
+}
+
 void TFrmHistorial::createControls()
 {
     LstHistorial = new QTreeWidget(this);
@@ -146,7 +158,7 @@ bool TFrmHistorial::eventFilter(QObject *watched, QEvent *event)
 
 void TFrmHistorial::FormShow()
 {
-    LstHistorial->clear();
+    clearRows();
     BtnBorrarHistorial->setEnabled(false);
     if (!m_history.exists())
         return;
@@ -154,7 +166,9 @@ void TFrmHistorial::FormShow()
     std::vector<std::unique_ptr<HistoryRow>> rows;
     std::exception_ptr loadFailure;
     try {
-        rows = makeRows(m_history.readEntries());
+        HistoryFile::Listing listing = m_history.readListing();
+        rows = makeRows(listing);
+        m_shownCopy = std::move(listing.copy);
     } catch (...) {
         loadFailure = std::current_exception();
     }
@@ -185,12 +199,16 @@ void TFrmHistorial::addRows(std::vector<std::unique_ptr<HistoryRow>> &rows)
 }
 
 std::vector<std::unique_ptr<HistoryRow>> TFrmHistorial::makeRows(
-    const std::vector<HistoryFile::Entry> &entries)
+    const HistoryFile::Listing &listing)
 {
+    const auto view = [](QStringView text) {
+        return text.isNull() ? QString() : QString::fromRawData(text.data(), text.size());
+    };
     std::vector<std::unique_ptr<HistoryRow>> rows;
-    rows.reserve(entries.size());
-    for (const HistoryFile::Entry &entry : entries)
-        rows.push_back(std::make_unique<HistoryRow>(entry.name, entry.intentos, entry.tiempo));
+    rows.reserve(listing.rows.size());
+    for (const HistoryFile::Listing::Row &row : listing.rows)
+        rows.push_back(
+            std::make_unique<HistoryRow>(view(row.name), view(row.intentos), view(row.tiempo)));
     return rows;
 }
 
@@ -264,7 +282,7 @@ void TFrmHistorial::BtnBorrarHistorialClick()
     if (!m_asker(this, QString::fromLatin1(ResetQuestion)))
         return;
     if (m_history.remove()) {
-        LstHistorial->clear();
+        clearRows();
         BtnBorrarHistorial->setEnabled(false);
     }
 }

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class HistoryRow;
@@ -23,6 +24,7 @@ class TFrmHistorial : public QDialog
 
 public:
     TFrmHistorial(const QString &historyFolder, QWidget *parent = nullptr);
+    ~TFrmHistorial() override;
 
     QTreeWidget *LstHistorial = nullptr;
     QPushButton *BtnBorrarHistorial = nullptr;
@@ -54,11 +56,13 @@ private:
     void createPopupMenu();
     void FormCreate();
     void FormShow();
-    static std::vector<std::unique_ptr<HistoryRow>> makeRows(
-        const std::vector<HistoryFile::Entry> &entries);
+    static std::vector<std::unique_ptr<HistoryRow>> makeRows(const HistoryFile::Listing &listing);
+    void clearRows();
     static void orderRows(std::vector<std::unique_ptr<HistoryRow>> &rows);
     void addRows(std::vector<std::unique_ptr<HistoryRow>> &rows);
 
     HistoryFile m_history;
+    // The loaded copy whose text the listed rows view; it goes only after they have gone.
+    std::optional<MemIniFile> m_shownCopy;
     Asker m_asker = &TFrmHistorial::askQuestion;
 };

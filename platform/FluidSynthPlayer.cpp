@@ -1,5 +1,7 @@
 #include "FluidSynthPlayer.h"
 
+#include "MidiChannelScan.h"
+
 #include <QDir>
 #include <QFile>
 #include <QLoggingCategory>
@@ -197,6 +199,7 @@ void FluidSynthPlayer::setUp()
     // small memory-lock limit.
     fluid_settings_setint(m_settings, "synth.dynamic-sample-loading", 1);
     fluid_settings_setint(m_settings, "synth.lock-memory", 0);
+    fluid_settings_setint(m_settings, "synth.polyphony", Polyphony);
     // The loop point keeps ringing notes; a new song gets its reset from startSong().
     fluid_settings_setint(m_settings, "player.reset-synth", 0);
     m_synth = new_fluid_synth(m_settings);
@@ -252,6 +255,16 @@ void FluidSynthPlayer::startSong(const QByteArray &song)
     silence();
     // Each song starts from the instruments and controllers of a fresh synthesiser.
     fluid_synth_system_reset(m_synth);
+    // The reset gives every channel the piano and the drum channel its kit. A channel that
+    // picks its instrument before its first note lets go of them, so their samples leave
+    // memory unless the song plays them.
+    const MidiChannelScan::Channels playingDefault
+        = MidiChannelScan::channelsPlayingDefaultPreset(song);
+    for (int channel = 0; channel < MidiChannelScan::ChannelCount; ++channel) {
+        if (!playingDefault[channel]) {
+            fluid_synth_unset_program(m_synth, channel);
+        }
+    }
     setEffectLevels(m_reverbLevel, m_chorusLevel);
     m_player = new_fluid_player(m_synth);
     if (!m_player) {

@@ -32,6 +32,10 @@ public:
     };
 
     static constexpr int SampleRate = 44100;
+    // Voices at once. Melody, chords, bass and drums hold a dozen notes, two voices each for
+    // stereo samples; past the limit FluidSynth ends the quietest fading voices first, which
+    // no one hears. Every voice of FluidSynth's default 256 would cost memory.
+    static constexpr int Polyphony = 64;
     static constexpr auto DefaultSoundFontFolder = "/usr/share/sounds/sf2";
 
     explicit FluidSynthPlayer(Output output = Output::SoundServer,

@@ -9,12 +9,18 @@
 #include "platform/MciPlayer.h"
 #include "platform/RandomSource.h"
 
+#include <QByteArray>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
 
+#include <fluidsynth.h>
 #include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstdio>
 
 #include <unistd.h>
 
@@ -74,6 +80,37 @@ TEST_F(FluidSynthPlayerTest, SongSoundsLoopsWithoutAGapAndStopsAtOnce)
     player.close();
     next(player, StopRampSeconds);
     EXPECT_TRUE(isSilent(next(player, 0.05)));
+}
+
+// One beat of a note, with no program change before it: it plays the instrument a reset
+// gives its channel.
+QByteArray noteWithoutProgramChange(char status, char key)
+{
+    QByteArray track;
+    MidiBytes::appendVariableLength(track, 0);
+    track.append(status).append(key).append(char(100));
+    MidiBytes::appendVariableLength(track, MidiBytes::TicksPerBeat);
+    track.append(char(status - 0x10)).append(key).append(char(0));
+    MidiBytes::appendVariableLength(track, 0);
+    track.append(char(0xFF)).append(char(0x2F)).append(char(0));
+    return MidiBytes::file(track);
+}
+
+TEST_F(FluidSynthPlayerTest, ChannelsPlayingBeforeAnyProgramChangeSound)
+{
+    const std::vector<std::pair<const char *, QByteArray>> songs {
+        { "piano.mid", noteWithoutProgramChange(char(0x90), 60) },
+        { "other channel.mid", noteWithoutProgramChange(char(0x95), 60) },
+        { "bass drum.mid", noteWithoutProgramChange(char(0x99), 36) },
+        { "violin.mid", MidiBytes::melody(MelodyNotes, 40) },
+    };
+    for (const auto &[name, bytes] : songs) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(player.open(addSong(name, bytes)));
+        player.playLooped();
+        EXPECT_TRUE(isAudible(next(player, 0.5)));
+        player.close();
+    }
 }
 
 TEST_F(FluidSynthPlayerTest, SongAskedForBeforeTheSoundFontIsReadyStarts)
@@ -266,6 +303,127 @@ TEST(ShippedSongs, EachSongSounds)
         mci.sendCommand("close midi");
     }
 }
+
+// Two bare synthesisers playing the same song side by side, one with the player's polyphony
+// and one with plenty, and without effects, which would only blur the comparison.
+class PolyphonyComparison
+{
+public:
+    PolyphonyComparison(const QByteArray &song, const QString &soundFont)
+        : m_limited(song, soundFont, FluidSynthPlayer::Polyphony)
+        , m_ample(song, soundFont, AmplePolyphony)
+    { }
+
+    bool hasSoundFont() const { return m_limited.hasSoundFont && m_ample.hasSoundFont; }
+
+    // Plays both to the end of the song and its last release; returns how far below the song
+    // what the limited one lost lies, in decibels.
+    double lossDecibels()
+    {
+        constexpr int BlockFrames = 64; // FluidSynth's own: voices change only between them
+        constexpr double ReleaseSeconds = 3.0;
+        std::array<float, 2 * BlockFrames> limited {}, ample {};
+        double songEnergy = 0.0;
+        double lossEnergy = 0.0;
+        int releaseBlocks = frames(ReleaseSeconds) / BlockFrames;
+        while (m_ample.isPlaying() || releaseBlocks-- > 0) {
+            m_limited.render(limited.data(), BlockFrames);
+            m_ample.render(ample.data(), BlockFrames);
+            for (size_t i = 0; i < ample.size(); ++i) {
+                songEnergy += double(ample[i]) * ample[i];
+                lossEnergy += double(ample[i] - limited[i]) * (ample[i] - limited[i]);
+            }
+            m_peakVoices
+                = std::max(m_peakVoices, fluid_synth_get_active_voice_count(m_ample.synth));
+        }
+        return 10.0 * std::log10(std::max(lossEnergy, 1e-30) / std::max(songEnergy, 1e-30));
+    }
+
+    int peakVoices() const { return m_peakVoices; }
+
+private:
+    static constexpr int AmplePolyphony = 1024;
+
+    struct Synth
+    {
+        Synth(const QByteArray &song, const QString &soundFont, int polyphony)
+        {
+            fluid_settings_setint(settings, "synth.polyphony", polyphony);
+            fluid_settings_setint(settings, "synth.dynamic-sample-loading", 1);
+            fluid_settings_setint(settings, "synth.reverb.active", 0);
+            fluid_settings_setint(settings, "synth.chorus.active", 0);
+            synth = new_fluid_synth(settings);
+            hasSoundFont = fluid_synth_sfload(synth, QFile::encodeName(soundFont).constData(), 1)
+                != FLUID_FAILED;
+            player = new_fluid_player(synth);
+            fluid_player_add_mem(player, song.constData(), static_cast<size_t>(song.size()));
+            fluid_player_play(player);
+        }
+        ~Synth()
+        {
+            delete_fluid_player(player);
+            delete_fluid_synth(synth);
+            delete_fluid_settings(settings);
+        }
+        Synth(const Synth &) = delete;
+        Synth &operator=(const Synth &) = delete;
+
+        bool isPlaying() const { return fluid_player_get_status(player) == FLUID_PLAYER_PLAYING; }
+        void render(float *interleaved, int count)
+        {
+            fluid_synth_write_float(synth, count, interleaved, 0, 2, interleaved, 1, 2);
+        }
+
+        fluid_settings_t *settings = new_fluid_settings();
+        fluid_synth_t *synth = nullptr;
+        fluid_player_t *player = nullptr;
+        bool hasSoundFont = false;
+    };
+
+    Synth m_limited;
+    Synth m_ample;
+    int m_peakVoices = 0;
+};
+
+QStringList shippedSongNames()
+{
+    return QDir(QStringLiteral(BRIVANDO_SHIPPED_SONGS_DIR))
+        .entryList({ QStringLiteral("*.mid") }, QDir::Files);
+}
+
+class ShippedSong : public ::testing::TestWithParam<QString>
+{
+};
+
+TEST_P(ShippedSong, LosesNothingAudibleToThePolyphony)
+{
+    // When every voice is busy FluidSynth ends the quietest of the fading ones; what those
+    // would still have added must stay far below hearing next to the song.
+    constexpr double MostLossDecibels = -50.0;
+    QFile file(QDir(QStringLiteral(BRIVANDO_SHIPPED_SONGS_DIR)).filePath(GetParam()));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    PolyphonyComparison comparison(file.readAll(),
+        QDir(QString::fromLatin1(FluidSynthPlayer::DefaultSoundFontFolder))
+            .filePath(QStringLiteral("default-GM.sf2")));
+    if (!comparison.hasSoundFont()) {
+        GTEST_SKIP() << "no General MIDI sound font";
+    }
+    const double loss = comparison.lossDecibels();
+    RecordProperty("peakVoices", comparison.peakVoices());
+    std::printf("%s: at most %d voices, loss %.1f dB\n", qPrintable(GetParam()),
+        comparison.peakVoices(), loss);
+    EXPECT_LE(loss, MostLossDecibels);
+}
+
+INSTANTIATE_TEST_SUITE_P(Songs, ShippedSong, ::testing::ValuesIn(shippedSongNames()),
+    [](const ::testing::TestParamInfo<QString> &info) {
+        std::string name;
+        for (const QChar c : info.param.section(QLatin1Char('.'), 0, 0)) {
+            name += c.isLetterOrNumber() ? c.toLatin1() : '_';
+        }
+        return name;
+    });
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(ShippedSong);
 #endif
 
 } // namespace

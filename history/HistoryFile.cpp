@@ -73,9 +73,11 @@ HistoryFile::Listing HistoryFile::readListing() const
     Listing listing { load(), {} };
     const std::vector<MemIniFile::Section> &sections = listing.copy.sections();
     listing.rows.reserve(sections.size());
-    for (const MemIniFile::Section &section : sections) {
+    const bool uniqueNames = listing.copy.hasUniqueNames();
+    for (qsizetype position = 0; position < qsizetype(sections.size()); ++position) {
+        const MemIniFile::Section &section = sections[size_t(position)];
         // A name that appears again lists the values of its last section each time.
-        const qsizetype last = listing.copy.sectionOf(section.name);
+        const qsizetype last = uniqueNames ? position : listing.copy.sectionOf(section.name);
         listing.rows.push_back(Listing::Row { section.name, listing.copy.valueOf(last, Intentos),
             listing.copy.valueOf(last, Tiempo) });
     }

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <exception>
 #include <memory>
+#include <numeric>
 
 namespace {
 
@@ -165,18 +166,21 @@ void TFrmHistorial::FormShow()
     // Failures are reported once the rows stand in the list, as the viewer still opens.
     std::vector<std::unique_ptr<HistoryRow>> rows;
     std::exception_ptr loadFailure;
+    std::exception_ptr orderFailure;
     try {
         HistoryFile::Listing listing = m_history.readListing();
-        rows = makeRows(listing);
+        std::vector<size_t> order;
+        try {
+            order = rankedOrder(listing);
+        } catch (...) {
+            orderFailure = std::current_exception();
+            order.resize(listing.rows.size());
+            std::iota(order.begin(), order.end(), size_t(0));
+        }
+        rows = makeRows(listing, order);
         m_shownCopy = std::move(listing.copy);
     } catch (...) {
         loadFailure = std::current_exception();
-    }
-    std::exception_ptr orderFailure;
-    try {
-        orderRows(rows);
-    } catch (...) {
-        orderFailure = std::current_exception();
     }
     addRows(rows);
     if (!orderFailure)
@@ -198,37 +202,48 @@ void TFrmHistorial::addRows(std::vector<std::unique_ptr<HistoryRow>> &rows)
         BtnBorrarHistorial->setEnabled(true);
 }
 
-std::vector<std::unique_ptr<HistoryRow>> TFrmHistorial::makeRows(
-    const HistoryFile::Listing &listing)
+namespace {
+
+QString rawString(QStringView text)
 {
-    const auto view = [](QStringView text) {
-        return text.isNull() ? QString() : QString::fromRawData(text.data(), text.size());
-    };
-    std::vector<std::unique_ptr<HistoryRow>> rows;
-    rows.reserve(listing.rows.size());
-    for (const HistoryFile::Listing::Row &row : listing.rows)
-        rows.push_back(
-            std::make_unique<HistoryRow>(view(row.name), view(row.intentos), view(row.tiempo)));
-    return rows;
+    return text.isNull() ? QString() : QString::fromRawData(text.data(), text.size());
 }
 
-void TFrmHistorial::orderRows(std::vector<std::unique_ptr<HistoryRow>> &rows)
+} // namespace
+
+std::vector<size_t> TFrmHistorial::rankedOrder(const HistoryFile::Listing &listing)
 {
-    // The rows are ordered before they join the list, whose own sort and change signals cost
-    // a linear search per row. Each text is converted once, up front, so a bad one throws
-    // before anything has moved; the sort then compares those numbers as
-    // LstHistorialCompare does.
-    std::vector<std::pair<std::int32_t, std::unique_ptr<HistoryRow>>> ranked;
-    ranked.reserve(rows.size());
-    for (std::unique_ptr<HistoryRow> &row : rows)
-        ranked.emplace_back(row->failedAttempts(), nullptr);
-    for (size_t index = 0; index < rows.size(); ++index)
-        ranked[index].second = std::move(rows[index]);
+    // The rows are ordered before they exist, whose own sort and change signals in the list
+    // cost a linear search per row; made in their final order, they also lie in memory in the
+    // order the list walks them. Each text is converted once, up front, so a bad one throws
+    // before anything is ordered; the sort then compares those numbers as LstHistorialCompare
+    // does.
+    std::vector<std::pair<std::int32_t, size_t>> ranked;
+    ranked.reserve(listing.rows.size());
+    for (size_t index = 0; index < listing.rows.size(); ++index)
+        ranked.emplace_back(
+            HistoryRanking::toInteger(rawString(listing.rows[index].intentos)), index);
     std::stable_sort(ranked.begin(), ranked.end(), [](const auto &first, const auto &second) {
         return HistoryRanking::compare(first.first, second.first) < 0;
     });
-    for (size_t index = 0; index < rows.size(); ++index)
-        rows[index] = std::move(ranked[index].second);
+    std::vector<size_t> order;
+    order.reserve(ranked.size());
+    for (const auto &entry : ranked)
+        order.push_back(entry.second);
+    return order;
+}
+
+std::vector<std::unique_ptr<HistoryRow>> TFrmHistorial::makeRows(
+    const HistoryFile::Listing &listing, const std::vector<size_t> &order)
+{
+    std::vector<std::unique_ptr<HistoryRow>> rows;
+    rows.reserve(order.size());
+    for (const size_t index : order) {
+        const HistoryFile::Listing::Row &row = listing.rows[index];
+        rows.push_back(std::make_unique<HistoryRow>(
+            rawString(row.name), rawString(row.intentos), rawString(row.tiempo)));
+    }
+    return rows;
 }
 
 int TFrmHistorial::LstHistorialCompare(const QTreeWidgetItem *Item1, const QTreeWidgetItem *Item2)

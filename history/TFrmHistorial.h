@@ -56,9 +56,12 @@ private:
     void createPopupMenu();
     void FormCreate();
     void FormShow();
-    static std::vector<std::unique_ptr<HistoryRow>> makeRows(const HistoryFile::Listing &listing);
+    // Positions in the listing, fewest failed attempts first. Throws ConversionError.
+    static std::vector<size_t> rankedOrder(const HistoryFile::Listing &listing);
+    // The listed rows, viewing the listing's text, in the given order.
+    static std::vector<std::unique_ptr<HistoryRow>> makeRows(
+        const HistoryFile::Listing &listing, const std::vector<size_t> &order);
     void clearRows();
-    static void orderRows(std::vector<std::unique_ptr<HistoryRow>> &rows);
     void addRows(std::vector<std::unique_ptr<HistoryRow>> &rows);
 
     HistoryFile m_history;

@@ -64,6 +64,8 @@ public:
 
     // Position in sections() of the last section named name, or -1.
     qsizetype sectionOf(QStringView name) const;
+    // True when no two sections share a name, letter case ignored: each is the last of its name.
+    bool hasUniqueNames() const { return m_sectionIndex.size() == qsizetype(m_sections.size()); }
     // The value of key in sections()[section], viewing the copy's text, which stays in place
     // while the copy lives, even when it is moved or written to; a null view when absent.
     QStringView valueOf(qsizetype section, QStringView key) const;

@@ -29,7 +29,11 @@ constexpr int LoopForever = -1;
 constexpr int AllChannels = -1;
 constexpr int AllEffectGroups = -1;
 constexpr int FirstEffectGroup = 0;
-constexpr int ResetPresets = 1;
+constexpr int KeepPresets = 0;
+constexpr int DefaultProgram = 0;
+constexpr int NoBankOffset = 0;
+// Sound fonts number their banks from 0 to 16383: with this offset no bank is found at all.
+constexpr int BankOffsetPastEveryBank = 1 << 20;
 
 void forwardFluidSynthLog(int level, const char *message, void *)
 {
@@ -218,9 +222,13 @@ void FluidSynthPlayer::setUp()
 bool FluidSynthPlayer::loadSoundFont()
 {
     for (const QString &candidate : soundFontCandidates(m_soundFontFolder)) {
-        if (QFile::exists(candidate)
-            && fluid_synth_sfload(m_synth, QFile::encodeName(candidate).constData(), ResetPresets)
-                != FLUID_FAILED) {
+        if (!QFile::exists(candidate)) {
+            continue;
+        }
+        // No instruments yet: startSong() chooses them once it knows which the song plays.
+        m_soundFontId
+            = fluid_synth_sfload(m_synth, QFile::encodeName(candidate).constData(), KeepPresets);
+        if (m_soundFontId != FLUID_FAILED) {
             return true;
         }
     }
@@ -253,16 +261,18 @@ void FluidSynthPlayer::carryOut(const Request &request)
 void FluidSynthPlayer::startSong(const QByteArray &song)
 {
     silence();
-    // Each song starts from the instruments and controllers of a fresh synthesiser.
+    // Each song starts from the instruments and controllers of a fresh synthesiser. The reset
+    // would give every channel the piano and the drum channel its kit, loading their samples;
+    // with the banks out of its reach it gives none, and only the channels that play before
+    // choosing an instrument get theirs.
+    fluid_synth_set_bank_offset(m_synth, m_soundFontId, BankOffsetPastEveryBank);
     fluid_synth_system_reset(m_synth);
-    // The reset gives every channel the piano and the drum channel its kit. A channel that
-    // picks its instrument before its first note lets go of them, so their samples leave
-    // memory unless the song plays them.
+    fluid_synth_set_bank_offset(m_synth, m_soundFontId, NoBankOffset);
     const MidiChannelScan::Channels playingDefault
         = MidiChannelScan::channelsPlayingDefaultPreset(song);
     for (int channel = 0; channel < MidiChannelScan::ChannelCount; ++channel) {
-        if (!playingDefault[channel]) {
-            fluid_synth_unset_program(m_synth, channel);
+        if (playingDefault[channel]) {
+            fluid_synth_program_change(m_synth, channel, DefaultProgram);
         }
     }
     setEffectLevels(m_reverbLevel, m_chorusLevel);

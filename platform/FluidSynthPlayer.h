@@ -93,6 +93,7 @@ private:
     fluid_synth_t *m_synth = nullptr;
     fluid_audio_driver_t *m_driver = nullptr;
     fluid_player_t *m_player = nullptr;
+    int m_soundFontId = -1; // none loaded
     double m_reverbLevel = 0.0;
     double m_chorusLevel = 0.0;
 

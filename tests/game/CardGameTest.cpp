@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <cmath>
+#include <ostream>
 
 namespace {
 
@@ -142,6 +143,12 @@ struct Transition
     int failedAttempts;
     bool pairMatched;
 };
+
+// Names the row in test listings instead of dumping its bytes.
+void PrintTo(const Transition &row, std::ostream *out)
+{
+    *out << row.name;
+}
 
 class TransitionTest : public CardGameTest, public ::testing::WithParamInterface<Transition>
 {
@@ -328,6 +335,11 @@ struct ClockCase
     int ticks;
     const char *text;
 };
+
+void PrintTo(const ClockCase &row, std::ostream *out)
+{
+    *out << row.ticks << " ticks";
+}
 
 class ClockTest : public CardGameTest, public ::testing::WithParamInterface<ClockCase>
 {

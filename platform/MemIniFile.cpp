@@ -15,6 +15,9 @@
 namespace {
 
 const QByteArray ByteOrderMark = QByteArrayLiteral("\xEF\xBB\xBF");
+constexpr QChar ByteOrderMarkCharacter = QChar::ByteOrderMark;
+// Names looked up by a scan before the index pays for itself.
+constexpr int ScansBeforeIndexing = 8;
 constexpr QChar CommentStart = u';';
 constexpr QChar HeaderStart = u'[';
 constexpr QChar HeaderEnd = u']';
@@ -187,11 +190,8 @@ void MemIniFile::parse(const QByteArray &bytes)
 void MemIniFile::parseText(const QString &text)
 {
     m_text = text;
-    // Room for every possible header up front spares the index repeated rehashing on a large
-    // file.
-    const qsizetype headers = m_text.count(HeaderStart);
-    m_sections.reserve(size_t(headers));
-    m_sectionIndex.reserve(headers);
+    // Room for every possible header up front spares moving the sections on a large file.
+    m_sections.reserve(size_t(m_text.count(HeaderStart)));
     const QStringView all(m_text);
     qsizetype start = 0;
     while (start <= all.size()) {
@@ -250,15 +250,31 @@ void MemIniFile::appendSection(QStringView name)
 {
     m_lastLookup = {};
     m_sections.push_back(Section { name, {} });
-    m_sectionIndex.insert(CaseBlindKey { name }, qsizetype(m_sections.size() - 1));
+    if (m_indexed)
+        m_sectionIndex.insert(CaseBlindKey { name }, qsizetype(m_sections.size() - 1));
 }
 
-void MemIniFile::rebuildIndex()
+void MemIniFile::dropIndex()
 {
     m_lastLookup = {};
     m_sectionIndex.clear();
+    m_indexed = false;
+}
+
+void MemIniFile::buildIndex() const
+{
+    if (m_indexed)
+        return;
+    m_sectionIndex.reserve(qsizetype(m_sections.size()));
     for (size_t section = 0; section < m_sections.size(); ++section)
         m_sectionIndex.insert(CaseBlindKey { m_sections[section].name }, qsizetype(section));
+    m_indexed = true;
+}
+
+bool MemIniFile::hasUniqueNames() const
+{
+    buildIndex();
+    return m_sectionIndex.size() == qsizetype(m_sections.size());
 }
 
 qsizetype MemIniFile::findSection(const QString &name) const
@@ -274,7 +290,17 @@ qsizetype MemIniFile::findSection(const QString &name) const
 
 qsizetype MemIniFile::sectionOf(QStringView name) const
 {
-    return m_sectionIndex.value(CaseBlindKey { name }, -1);
+    const CaseBlindKey wanted { name };
+    if (!m_indexed && m_scans < ScansBeforeIndexing) {
+        ++m_scans;
+        for (qsizetype section = qsizetype(m_sections.size()) - 1; section >= 0; --section) {
+            if (CaseBlindKey { m_sections[size_t(section)].name } == wanted)
+                return section;
+        }
+        return -1;
+    }
+    buildIndex();
+    return m_sectionIndex.value(wanted, -1);
 }
 
 QStringView MemIniFile::valueOf(qsizetype section, QStringView key) const
@@ -342,20 +368,29 @@ void MemIniFile::EraseSection(const QString &section)
         return;
     m_sections.erase(m_sections.begin() + sectionIndex);
     // Positions after the erased section move; an erase is followed by a full write anyway.
-    rebuildIndex();
+    dropIndex();
 }
 
 QByteArray MemIniFile::toBytes() const
 {
     const QLatin1String lineEnd("\r\n");
+    qsizetype length = 1;
+    for (const Section &section : m_sections) {
+        length += section.name.size() + 2 + 2 * lineEnd.size();
+        for (const QStringView line : section.lines)
+            length += line.size() + lineEnd.size();
+    }
     QString text;
+    text.reserve(length);
+    // Encoded with the rest, the mark needs no second copy of the bytes.
+    text.append(ByteOrderMarkCharacter);
     for (const Section &section : m_sections) {
         text.append(HeaderStart).append(section.name).append(HeaderEnd).append(lineEnd);
         for (const QStringView line : section.lines)
             text.append(line).append(lineEnd);
         text.append(lineEnd);
     }
-    return ByteOrderMark + text.toUtf8();
+    return text.toUtf8();
 }
 
 void MemIniFile::keepUnreadableBytes()

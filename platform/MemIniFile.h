@@ -14,7 +14,9 @@
 //
 // Sections and keys are found with letter case ignored; when several match, the last one in
 // file order wins. Sections are found through a hashed index so that listing a large file does
-// not scan it once per value; keys are searched within their section, which holds only a few.
+// not scan it once per value; the index is built only once a few names have been looked up, as
+// saving one result needs no more than a scan. Keys are searched within their section, which
+// holds only a few.
 //
 // Names and lines view the loaded text, or text written since, kept in storage that never moves:
 // a large file costs no allocation per line.
@@ -65,7 +67,7 @@ public:
     // Position in sections() of the last section named name, or -1.
     qsizetype sectionOf(QStringView name) const;
     // True when no two sections share a name, letter case ignored: each is the last of its name.
-    bool hasUniqueNames() const { return m_sectionIndex.size() == qsizetype(m_sections.size()); }
+    bool hasUniqueNames() const;
     // The value of key in sections()[section], viewing the copy's text, which stays in place
     // while the copy lives, even when it is moved or written to; a null view when absent.
     QStringView valueOf(qsizetype section, QStringView key) const;
@@ -88,7 +90,8 @@ private:
     void parseText(const QString &text);
     QStringView keep(QString text);
     void appendSection(QStringView name);
-    void rebuildIndex();
+    void dropIndex();
+    void buildIndex() const;
     qsizetype findSection(const QString &name) const;
     qsizetype findLine(qsizetype section, QStringView key) const;
     void keepUnreadableBytes();
@@ -100,7 +103,9 @@ private:
     // when the list grows or the copy moves, so views of them stay valid.
     std::vector<QString> m_keptText;
     std::vector<Section> m_sections;
-    QHash<CaseBlindKey, qsizetype> m_sectionIndex;
+    mutable QHash<CaseBlindKey, qsizetype> m_sectionIndex;
+    mutable bool m_indexed = false;
+    mutable int m_scans = 0;
     // The last name looked up; it holds a share of the text, so its storage stays its own.
     struct Lookup
     {

@@ -18,6 +18,7 @@
 namespace {
 
 constexpr int SmallHistory = 1000;
+constexpr int MiddleHistory = 10000;
 constexpr int LargeHistory = 100000;
 constexpr int Runs = 7;
 constexpr double ViewerTargetMs = 300;
@@ -81,13 +82,17 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     QTemporaryDir small;
+    QTemporaryDir middle;
     QTemporaryDir large;
     const QString smallFolder = small.path() + u'/';
+    const QString middleFolder = middle.path() + u'/';
     const QString largeFolder = large.path() + u'/';
     writeHistory(smallFolder, SmallHistory);
+    writeHistory(middleFolder, MiddleHistory);
     writeHistory(largeFolder, LargeHistory);
 
     const double smallViewer = viewerMs(smallFolder, SmallHistory);
+    const double middleViewer = viewerMs(middleFolder, MiddleHistory);
     const double largeViewer = viewerMs(largeFolder, LargeHistory);
     const HistoryFile history(largeFolder);
     const double load = medianMs([&] { history.readEntries(); });
@@ -99,6 +104,7 @@ int main(int argc, char **argv)
 
     std::printf("medians of %d runs; %d and %d stored results\n", Runs, SmallHistory, LargeHistory);
     std::printf("%-48s %9.2f ms\n", "open the viewer, 1,000 results", smallViewer);
+    std::printf("%-48s %9.2f ms\n", "open the viewer, 10,000 results", middleViewer);
     std::printf("%-48s %9.2f ms\n", "load and read the file alone, 100,000 results", load);
     bool met = report("open the viewer, 100,000 results", largeViewer, ViewerTargetMs, "ms");
     met &= report("save one result into 100,000", save, SaveTargetMs, "ms");

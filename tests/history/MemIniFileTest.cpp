@@ -161,6 +161,40 @@ TEST(MemIniFileLookup, TheLastMatchWinsIgnoringCase)
     EXPECT_EQ(copy.toBytes(), Bom + "[Ace]\r\nIntentos=1\r\n\r\n[Bob]\r\nIntentos=8\r\n\r\n");
 }
 
+TEST(MemIniFileLookup, AnswersStayTheSameOverManyLookups)
+{
+    // Enough rounds that later lookups take another path than the first ones.
+    constexpr int Rounds = 40;
+    MemIniFile copy = MemIniFile::fromBytes(
+        "[Ace]\r\nIntentos=1\r\n[Bob]\r\nIntentos=7\r\n[ACE]\r\nIntentos=2\r\n");
+    // Each name is a new string, so no answer comes from the lookup before.
+    const auto read = [&](const char *name) {
+        return copy.ReadString(
+            QString::fromUtf8(name), QStringLiteral("Intentos"), QStringLiteral("none"));
+    };
+    for (int round = 0; round < Rounds; ++round) {
+        SCOPED_TRACE(round);
+        EXPECT_EQ(read("ace"), u"2");
+        EXPECT_EQ(read("BOB"), u"7");
+        EXPECT_EQ(read("Cid"), u"none");
+    }
+
+    copy.WriteString(QStringLiteral("Cid"), QStringLiteral("Intentos"), QStringLiteral("4"));
+    copy.WriteString(QStringLiteral("aCe"), QStringLiteral("Intentos"), QStringLiteral("5"));
+    EXPECT_EQ(read("CID"), u"4");
+    EXPECT_EQ(copy.toBytes(),
+        Bom
+            + "[Ace]\r\nIntentos=1\r\n\r\n[Bob]\r\nIntentos=7\r\n\r\n[ACE]\r\nIntentos=5\r\n\r\n"
+              "[Cid]\r\nIntentos=4\r\n\r\n");
+
+    copy.EraseSection(QStringLiteral("ace"));
+    for (int round = 0; round < Rounds; ++round) {
+        SCOPED_TRACE(round);
+        EXPECT_EQ(read("ace"), u"1");
+        EXPECT_EQ(read("cid"), u"4");
+    }
+}
+
 struct MissCase
 {
     const char *description;

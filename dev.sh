@@ -68,7 +68,8 @@ test)
 sanitize)
     install_missing "${build_packages[@]}" "${test_packages[@]}"
     configure_and_build build-asan -DCMAKE_BUILD_TYPE=Debug -DBRIVANDO_SANITIZE=ON
-    ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 run_tests build-asan
+    ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS="suppressions=$here/tests/lsan.supp:print_suppressions=0" \
+        UBSAN_OPTIONS=print_stacktrace=1 run_tests build-asan
     ;;
 fuzz)
     install_missing "${build_packages[@]}" "${test_packages[@]}"

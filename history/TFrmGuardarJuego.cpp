@@ -7,6 +7,7 @@
 #include "platform/FormStyle.h"
 
 #include <QKeyEvent>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
@@ -67,7 +68,8 @@ void TFrmGuardarJuego::createControls()
 {
     Image1 = new QLabel(this);
     Image1->setGeometry(StarGeometry);
-    const QPixmap star(QString::fromLatin1(StarPicture));
+    // Through QIcon, so a HiDPI screen gets the @2x picture.
+    const QPixmap star = QIcon(QString::fromLatin1(StarPicture)).pixmap(StarGeometry.size(), devicePixelRatioF());
     if (!star.isNull())
         Image1->setPixmap(star);
 
@@ -78,6 +80,9 @@ void TFrmGuardarJuego::createControls()
     LblTiempo = makeLabel(this, TiempoText, TiempoGeometry);
     LblErrores = makeLabel(this, ErroresText, ErroresGeometry);
     Label4 = makeLabel(this, NamePromptText, NamePromptGeometry);
+    // Sized to their text: this desktop's font may be wider than the one the layout was made for.
+    Label1->adjustSize();
+    Label4->adjustSize();
 
     EditNombre = new QLineEdit(this);
     EditNombre->setGeometry(NameGeometry);

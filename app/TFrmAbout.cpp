@@ -117,6 +117,12 @@ bool TFrmAbout::eventFilter(QObject *watched, QEvent *event)
     return QDialog::eventFilter(watched, event);
 }
 
+void TFrmAbout::showEvent(QShowEvent *event)
+{
+    FormStyle::centreOnScreen(this);
+    QDialog::showEvent(event);
+}
+
 void TFrmAbout::keyPressEvent(QKeyEvent *event)
 {
     // No cancel button: Escape leaves the dialog open.

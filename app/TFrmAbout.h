@@ -25,6 +25,7 @@ public:
     QPushButton *BtnAceptar = nullptr;
 
 protected:
+    void showEvent(QShowEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 

@@ -4,6 +4,7 @@
 #include "history/TFrmHistorial.h"
 #include "music/SongState.h"
 #include "music/TFrmConfigurar.h"
+#include "platform/FormStyle.h"
 #include "platform/MciPlayer.h"
 #include "platform/RandomSource.h"
 
@@ -32,6 +33,7 @@ int main(int argc, char *argv[])
     auto *FrmHistorial = new TFrmHistorial(historyFolder, &FrmPrincipal);
     FrmPrincipal.setDialogs(FrmConfigurar, FrmGuardarJuego, FrmHistorial);
 
+    FormStyle::centreOnScreen(&FrmPrincipal);
     FrmPrincipal.show();
     return QApplication::exec();
 }

@@ -2,7 +2,6 @@
 
 #include "game/GameState.h"
 #include "history/NameValidator.h"
-#include "history/ScreenCentre.h"
 #include "platform/ApplicationErrorBox.h"
 #include "platform/FormStyle.h"
 
@@ -110,7 +109,7 @@ void TFrmGuardarJuego::FormCreate(QString &historyFolder)
 void TFrmGuardarJuego::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    ScreenCentre::centre(this);
+    FormStyle::centreOnScreen(this);
 }
 
 void TFrmGuardarJuego::setVisible(bool visible)

@@ -2,7 +2,6 @@
 
 #include "history/HistoryRanking.h"
 #include "history/HistoryRow.h"
-#include "history/ScreenCentre.h"
 #include "platform/ApplicationErrorBox.h"
 #include "platform/FormStyle.h"
 
@@ -136,7 +135,7 @@ bool TFrmHistorial::askQuestion(QWidget *owner, const QString &text)
 void TFrmHistorial::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    ScreenCentre::centre(this);
+    FormStyle::centreOnScreen(this);
     FormShow();
 }
 

@@ -128,7 +128,7 @@ void TFrmConfigurar::selectSong()
 void TFrmConfigurar::showEvent(QShowEvent *event)
 {
     FormShow();
-    centreOnScreen();
+    FormStyle::centreOnScreen(this);
     QDialog::showEvent(event);
 }
 
@@ -137,14 +137,6 @@ void TFrmConfigurar::FormShow()
     LstBoxCanciones->clearSelection();
     LstBoxCanciones->setCurrentRow(-1);
     LstBoxCanciones->setFocus();
-}
-
-void TFrmConfigurar::centreOnScreen()
-{
-    const QRect available = screen()->availableGeometry();
-    QRect frame = frameGeometry();
-    frame.moveCenter(available.center());
-    move(frame.topLeft());
 }
 
 void TFrmConfigurar::BtnEscucharClick()

@@ -47,7 +47,6 @@ private:
     void BtnEscucharClick();
     void LstBoxCancionesDblClick();
     void buildLayout();
-    void centreOnScreen();
 
     SongLibrary m_library;
     QLabel *Label1;

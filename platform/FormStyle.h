@@ -2,10 +2,11 @@
 
 #include <QColor>
 #include <QFont>
+#include <QScreen>
 #include <QWidget>
 
 // What every window of the program shares: the 11-pixel dialog font of its classic layout and
-// fixed, centred dialog frames.
+// fixed dialog frames, centred on the screen.
 namespace FormStyle {
 
 inline constexpr int FontPixelHeight = 11;
@@ -24,6 +25,17 @@ inline void setUpDialog(QWidget *dialog, int clientWidth, int clientHeight)
     dialog->setFont(formFont());
     dialog->setFixedSize(clientWidth, clientHeight);
     dialog->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+}
+
+// Dialogs open in the middle of the screen at every showing, wherever their owner stands.
+inline void centreOnScreen(QWidget *window)
+{
+    const QScreen *screen = window->screen();
+    if (!screen)
+        return;
+    QRect frame = window->frameGeometry();
+    frame.moveCenter(screen->availableGeometry().center());
+    window->move(frame.topLeft());
 }
 
 } // namespace FormStyle

@@ -1,13 +1,11 @@
 #include "FluidSynthPlayer.h"
 
+#include "FluidSynthLibrary.h"
 #include "MidiChannelScan.h"
 
 #include <QDir>
 #include <QFile>
 #include <QLoggingCategory>
-
-#include <alsa/asoundlib.h>
-#include <fluidsynth.h>
 
 #include <algorithm>
 #include <array>
@@ -43,14 +41,14 @@ void forwardFluidSynthLog(int level, const char *message, void *)
 // libasound writes "ALSA lib ..." lines straight to stderr when no device answers.
 void ignoreAlsaError(const char *, int, const char *, int, const char *, ...) { }
 
-void routeLibraryMessages()
+void routeLibraryMessages(const FluidSynthLibrary &fluid)
 {
     static std::once_flag once;
-    std::call_once(once, [] {
+    std::call_once(once, [&fluid] {
         for (const int level : { FLUID_PANIC, FLUID_ERR, FLUID_WARN, FLUID_INFO, FLUID_DBG }) {
-            fluid_set_log_function(level, forwardFluidSynthLog, nullptr);
+            fluid.fluid_set_log_function(level, forwardFluidSynthLog, nullptr);
         }
-        snd_lib_error_set_handler(ignoreAlsaError);
+        fluid.snd_lib_error_set_handler(ignoreAlsaError);
     });
 }
 
@@ -60,9 +58,11 @@ void routeLibraryMessages()
 // soon as the player has loaded it and found that it lasts.
 int loopOnceLoaded(void *player, int)
 {
+    // Only ever called once the library is loaded.
+    const FluidSynthLibrary &fluid = *FluidSynthLibrary::instance();
     auto *fluidPlayer = static_cast<fluid_player_t *>(player);
-    if (fluid_player_get_total_ticks(fluidPlayer) > 0) {
-        fluid_player_set_loop(fluidPlayer, LoopForever);
+    if (fluid.fluid_player_get_total_ticks(fluidPlayer) > 0) {
+        fluid.fluid_player_set_loop(fluidPlayer, LoopForever);
     }
     return FLUID_OK;
 }
@@ -136,12 +136,12 @@ void FluidSynthPlayer::renderFrames(float *left, float *right, int frames)
         std::unique_lock lock(m_mutex);
         m_changed.wait(lock, [this] { return m_ready && m_carriedOut == m_requested; });
     }
-    if (m_output != Output::Memory) {
+    if (m_output != Output::Memory || !m_synth) {
         std::fill_n(left, frames, 0.0F);
         std::fill_n(right, frames, 0.0F);
         return;
     }
-    fluid_synth_write_float(m_synth, frames, left, 0, 1, right, 0, 1);
+    m_fluid->fluid_synth_write_float(m_synth, frames, left, 0, 1, right, 0, 1);
 }
 
 bool FluidSynthPlayer::waitUntilReady()
@@ -196,20 +196,24 @@ void FluidSynthPlayer::run()
 
 void FluidSynthPlayer::setUp()
 {
-    routeLibraryMessages();
-    m_settings = new_fluid_settings();
-    fluid_settings_setnum(m_settings, "synth.sample-rate", SampleRate);
+    m_fluid = FluidSynthLibrary::instance();
+    if (!m_fluid) {
+        return;
+    }
+    routeLibraryMessages(*m_fluid);
+    m_settings = m_fluid->new_fluid_settings();
+    m_fluid->fluid_settings_setnum(m_settings, "synth.sample-rate", SampleRate);
     // Only the instruments a song uses take memory; locking them would hit an ordinary user's
     // small memory-lock limit.
-    fluid_settings_setint(m_settings, "synth.dynamic-sample-loading", 1);
-    fluid_settings_setint(m_settings, "synth.lock-memory", 0);
-    fluid_settings_setint(m_settings, "synth.polyphony", Polyphony);
+    m_fluid->fluid_settings_setint(m_settings, "synth.dynamic-sample-loading", 1);
+    m_fluid->fluid_settings_setint(m_settings, "synth.lock-memory", 0);
+    m_fluid->fluid_settings_setint(m_settings, "synth.polyphony", Polyphony);
     // The loop point keeps ringing notes; a new song gets its reset from startSong().
-    fluid_settings_setint(m_settings, "player.reset-synth", 0);
-    m_synth = new_fluid_synth(m_settings);
+    m_fluid->fluid_settings_setint(m_settings, "player.reset-synth", 0);
+    m_synth = m_fluid->new_fluid_synth(m_settings);
     if (m_synth) {
-        fluid_synth_get_reverb_group_level(m_synth, FirstEffectGroup, &m_reverbLevel);
-        fluid_synth_get_chorus_group_level(m_synth, FirstEffectGroup, &m_chorusLevel);
+        m_fluid->fluid_synth_get_reverb_group_level(m_synth, FirstEffectGroup, &m_reverbLevel);
+        m_fluid->fluid_synth_get_chorus_group_level(m_synth, FirstEffectGroup, &m_chorusLevel);
     }
     const bool hasSoundFont = m_synth && loadSoundFont();
     if (m_synth && m_output == Output::SoundServer) {
@@ -226,8 +230,8 @@ bool FluidSynthPlayer::loadSoundFont()
             continue;
         }
         // No instruments yet: startSong() chooses them once it knows which the song plays.
-        m_soundFontId
-            = fluid_synth_sfload(m_synth, QFile::encodeName(candidate).constData(), KeepPresets);
+        m_soundFontId = m_fluid->fluid_synth_sfload(
+            m_synth, QFile::encodeName(candidate).constData(), KeepPresets);
         if (m_soundFontId != FLUID_FAILED) {
             return true;
         }
@@ -238,8 +242,8 @@ bool FluidSynthPlayer::loadSoundFont()
 void FluidSynthPlayer::startAudioDriver()
 {
     for (const char *driver : AudioDrivers) {
-        fluid_settings_setstr(m_settings, "audio.driver", driver);
-        m_driver = new_fluid_audio_driver(m_settings, m_synth);
+        m_fluid->fluid_settings_setstr(m_settings, "audio.driver", driver);
+        m_driver = m_fluid->new_fluid_audio_driver(m_settings, m_synth);
         if (m_driver) {
             return;
         }
@@ -265,34 +269,34 @@ void FluidSynthPlayer::startSong(const QByteArray &song)
     // would give every channel the piano and the drum channel its kit, loading their samples;
     // with the banks out of its reach it gives none, and only the channels that play before
     // choosing an instrument get theirs.
-    fluid_synth_set_bank_offset(m_synth, m_soundFontId, BankOffsetPastEveryBank);
-    fluid_synth_system_reset(m_synth);
-    fluid_synth_set_bank_offset(m_synth, m_soundFontId, NoBankOffset);
+    m_fluid->fluid_synth_set_bank_offset(m_synth, m_soundFontId, BankOffsetPastEveryBank);
+    m_fluid->fluid_synth_system_reset(m_synth);
+    m_fluid->fluid_synth_set_bank_offset(m_synth, m_soundFontId, NoBankOffset);
     const MidiChannelScan::Channels playingDefault
         = MidiChannelScan::channelsPlayingDefaultPreset(song);
     for (int channel = 0; channel < MidiChannelScan::ChannelCount; ++channel) {
         if (playingDefault[channel]) {
-            fluid_synth_program_change(m_synth, channel, DefaultProgram);
+            m_fluid->fluid_synth_program_change(m_synth, channel, DefaultProgram);
         }
     }
     setEffectLevels(m_reverbLevel, m_chorusLevel);
-    m_player = new_fluid_player(m_synth);
+    m_player = m_fluid->new_fluid_player(m_synth);
     if (!m_player) {
         return;
     }
-    fluid_player_set_tick_callback(m_player, loopOnceLoaded, m_player);
-    fluid_player_add_mem(m_player, song.constData(), static_cast<size_t>(song.size()));
-    fluid_player_play(m_player);
+    m_fluid->fluid_player_set_tick_callback(m_player, loopOnceLoaded, m_player);
+    m_fluid->fluid_player_add_mem(m_player, song.constData(), static_cast<size_t>(song.size()));
+    m_fluid->fluid_player_play(m_player);
 }
 
 void FluidSynthPlayer::silence()
 {
     if (m_player) {
-        fluid_player_stop(m_player);
-        delete_fluid_player(m_player);
+        m_fluid->fluid_player_stop(m_player);
+        m_fluid->delete_fluid_player(m_player);
         m_player = nullptr;
     }
-    fluid_synth_all_sounds_off(m_synth, AllChannels);
+    m_fluid->fluid_synth_all_sounds_off(m_synth, AllChannels);
     // The reverb and chorus would ring on for a second; nothing clears them, so they are
     // muted until the next song.
     setEffectLevels(0.0, 0.0);
@@ -300,20 +304,23 @@ void FluidSynthPlayer::silence()
 
 void FluidSynthPlayer::setEffectLevels(double reverb, double chorus)
 {
-    fluid_synth_set_reverb_group_level(m_synth, AllEffectGroups, reverb);
-    fluid_synth_set_chorus_group_level(m_synth, AllEffectGroups, chorus);
+    m_fluid->fluid_synth_set_reverb_group_level(m_synth, AllEffectGroups, reverb);
+    m_fluid->fluid_synth_set_chorus_group_level(m_synth, AllEffectGroups, chorus);
 }
 
 void FluidSynthPlayer::tearDown()
 {
+    if (!m_fluid) {
+        return;
+    }
     if (m_driver) {
-        delete_fluid_audio_driver(m_driver);
+        m_fluid->delete_fluid_audio_driver(m_driver);
     }
     if (m_player) {
-        delete_fluid_player(m_player);
+        m_fluid->delete_fluid_player(m_player);
     }
     if (m_synth) {
-        delete_fluid_synth(m_synth);
+        m_fluid->delete_fluid_synth(m_synth);
     }
-    delete_fluid_settings(m_settings);
+    m_fluid->delete_fluid_settings(m_settings);
 }

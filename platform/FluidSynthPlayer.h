@@ -13,6 +13,8 @@
 #include <mutex>
 #include <thread>
 
+struct FluidSynthLibrary;
+
 // Plays one MIDI file at a time in a gapless loop through FluidSynth and a General MIDI sound
 // font. The synthesiser, the sound font and the audio output are set up on a worker thread
 // when the first song is asked for (at once for Output::Memory), so
@@ -20,8 +22,9 @@
 // for before that is finished starts as soon as it is. Every FluidSynth call is made on the
 // worker, which always carries out the latest request.
 //
-// Without an audio device the player stays silent and says nothing: the messages of FluidSynth
-// and libasound go to the "brivando.fluidsynth" logging category, off by default.
+// Without an audio device, or without FluidSynth installed, the player stays silent and says
+// nothing: the messages of FluidSynth and libasound go to the "brivando.fluidsynth" logging
+// category, off by default. FluidSynth itself is loaded by the worker (see FluidSynthLibrary).
 class FluidSynthPlayer : public MidiBackend
 {
 public:
@@ -88,7 +91,9 @@ private:
     bool m_hasSoundFont = false;
     bool m_quit = false;
 
-    // Owned by the worker; renderFrames() uses m_synth only once the worker is ready.
+    // Owned by the worker; renderFrames() uses m_fluid and m_synth only once the worker is
+    // ready. m_fluid stays null when FluidSynth cannot be loaded.
+    const FluidSynthLibrary *m_fluid = nullptr;
     fluid_settings_t *m_settings = nullptr;
     fluid_synth_t *m_synth = nullptr;
     fluid_audio_driver_t *m_driver = nullptr;

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <alsa/asoundlib.h>
+#include <fluidsynth.h>
+
+// The FluidSynth and libasound functions the player calls, looked up at run time. Linking the
+// libraries would load FluidSynth and the forty-odd libraries behind it (SDL, JACK, PulseAudio,
+// glib, ...) before main(), slowing every start for music that only a worker thread needs,
+// and only once a song is asked for. The headers give the types, so a signature cannot drift.
+//
+// Each member is named after the C function it points to.
+struct FluidSynthLibrary
+{
+#define BRIVANDO_FLUIDSYNTH_FUNCTIONS(X)                                                           \
+    X(fluid_set_log_function)                                                                      \
+    X(new_fluid_settings)                                                                          \
+    X(delete_fluid_settings)                                                                       \
+    X(fluid_settings_setint)                                                                       \
+    X(fluid_settings_setnum)                                                                       \
+    X(fluid_settings_setstr)                                                                       \
+    X(new_fluid_synth)                                                                             \
+    X(delete_fluid_synth)                                                                          \
+    X(fluid_synth_sfload)                                                                          \
+    X(fluid_synth_set_bank_offset)                                                                 \
+    X(fluid_synth_system_reset)                                                                    \
+    X(fluid_synth_program_change)                                                                  \
+    X(fluid_synth_all_sounds_off)                                                                  \
+    X(fluid_synth_get_reverb_group_level)                                                          \
+    X(fluid_synth_set_reverb_group_level)                                                          \
+    X(fluid_synth_get_chorus_group_level)                                                          \
+    X(fluid_synth_set_chorus_group_level)                                                          \
+    X(fluid_synth_write_float)                                                                     \
+    X(new_fluid_audio_driver)                                                                      \
+    X(delete_fluid_audio_driver)                                                                   \
+    X(new_fluid_player)                                                                            \
+    X(delete_fluid_player)                                                                         \
+    X(fluid_player_add_mem)                                                                        \
+    X(fluid_player_play)                                                                           \
+    X(fluid_player_stop)                                                                           \
+    X(fluid_player_set_loop)                                                                       \
+    X(fluid_player_get_total_ticks)                                                                \
+    X(fluid_player_set_tick_callback)
+
+#define BRIVANDO_ASOUND_FUNCTIONS(X) X(snd_lib_error_set_handler)
+
+#define BRIVANDO_DECLARE_FUNCTION(name) decltype(&::name) name = nullptr;
+    BRIVANDO_FLUIDSYNTH_FUNCTIONS(BRIVANDO_DECLARE_FUNCTION)
+    BRIVANDO_ASOUND_FUNCTIONS(BRIVANDO_DECLARE_FUNCTION)
+#undef BRIVANDO_DECLARE_FUNCTION
+
+    static constexpr auto FluidSynthSoname = "libfluidsynth.so.3";
+    static constexpr auto AsoundSoname = "libasound.so.2";
+
+    // Loads both libraries on the first call, from whichever thread makes it; they stay loaded
+    // for the rest of the run. Null when a library or any function is missing: the player then
+    // stays silent, as without a sound device.
+    static const FluidSynthLibrary *instance();
+};

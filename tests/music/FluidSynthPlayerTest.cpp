@@ -4,6 +4,7 @@
 #include "SongFolder.h"
 
 #include "music/SongLibrary.h"
+#include "platform/FluidSynthLibrary.h"
 #include "platform/FluidSynthPlayer.h"
 #include "platform/MciCommandText.h"
 #include "platform/MciPlayer.h"
@@ -56,6 +57,14 @@ protected:
     SongFolder folder;
     FluidSynthPlayer player { FluidSynthPlayer::Output::Memory };
 };
+
+// A function missing from the installed libraries (a misspelt name, one newer than the
+// soname) would leave the game mute without a word; the debug log of "brivando.fluidsynth"
+// names it.
+TEST(FluidSynthLibrary, ResolvesEveryFunctionThePlayerCalls)
+{
+    EXPECT_NE(FluidSynthLibrary::instance(), nullptr);
+}
 
 TEST_F(FluidSynthPlayerTest, FindsTheGeneralMidiSoundFont)
 {

@@ -9,54 +9,14 @@ program=$1
 runs=${2:-5}
 [[ -x $program ]] || { echo "no program at $program" >&2; exit 1; }
 
-work=$(mktemp -d /tmp/brivando-first-sample.XXXXXX)
-pids=()
-cleanup() {
-    for pid in "${pids[@]}"; do
-        kill "$pid" 2>/dev/null || true
-    done
-    for pid in "${pids[@]}"; do
-        wait "$pid" 2>/dev/null || true
-    done
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-export HOME=$work/home XDG_RUNTIME_DIR=$work/run XDG_DATA_HOME=$work/data
-export XDG_CONFIG_HOME=$work/config XDG_CACHE_HOME=$work/cache
-mkdir -p "$HOME" "$XDG_RUNTIME_DIR" "$XDG_DATA_HOME" "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME"
-chmod 700 "$XDG_RUNTIME_DIR"
-# A pinned environment: no desktop platform theme, no outside sound server.
-unset PULSE_SERVER QT_QPA_PLATFORM QT_QPA_PLATFORMTHEME XDG_CURRENT_DESKTOP DBUS_SESSION_BUS_ADDRESS
-
-wait_for() { # seconds, command...
-    local tries=$(($1 * 10))
-    shift
-    until "$@" >/dev/null 2>&1; do
-        ((--tries > 0)) || return 1
-        sleep 0.1
-    done
-}
-
-pulseaudio -n --daemonize=no --system=no --exit-idle-time=-1 --disallow-exit \
-    --load="module-null-sink sink_name=test" --load=module-native-protocol-unix \
-    >"$work/pulseaudio.log" 2>&1 &
-pids+=($!)
-wait_for 10 pactl info || { echo "PulseAudio did not start" >&2; exit 1; }
-pactl set-default-sink test
+# shellcheck source=../../tests/e2e/sound-session.sh
+source "$(dirname "$0")/../../tests/e2e/sound-session.sh"
+start_sound_server
 # An idle null sink sends nothing to its monitor; a stream of zeros keeps it running, so the
 # monitor's samples arrive in step with the clock.
 pacat --latency-msec=10 --raw --format=s16le --rate=44100 --channels=2 </dev/zero &
 pids+=($!)
-
-display=99
-while [[ -e /tmp/.X11-unix/X$display || -e /tmp/.X$display-lock ]]; do
-    display=$((display + 1))
-done
-Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-export DISPLAY=:$display
-wait_for 10 xdpyinfo || { echo "Xvfb did not start" >&2; exit 1; }
+start_x_server
 
 python3 - "$program" "$runs" <<'PYTHON'
 import array, os, select, statistics, subprocess, sys, time

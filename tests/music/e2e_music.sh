@@ -14,52 +14,10 @@ readonly music_rms=0.001    # -60 dBFS: the quietest song passage lies well abov
 readonly silence_rms=0.0001
 readonly startup_seconds=3
 
-work=$(mktemp -d /tmp/brivando-e2e.XXXXXX)
-pids=()
-cleanup() {
-    for pid in "${pids[@]}"; do
-        kill "$pid" 2>/dev/null || true
-    done
-    for pid in "${pids[@]}"; do
-        wait "$pid" 2>/dev/null || true
-    done
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-export HOME=$work/home XDG_RUNTIME_DIR=$work/run XDG_DATA_HOME=$work/data
-export XDG_CONFIG_HOME=$work/config XDG_CACHE_HOME=$work/cache
-mkdir -p "$HOME" "$XDG_RUNTIME_DIR" "$XDG_DATA_HOME" "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME"
-chmod 700 "$XDG_RUNTIME_DIR"
-unset PULSE_SERVER QT_QPA_PLATFORM DBUS_SESSION_BUS_ADDRESS
-
-wait_for() { # seconds, command...
-    local tries=$(($1 * 10))
-    shift
-    until "$@" >/dev/null 2>&1; do
-        ((--tries > 0)) || return 1
-        sleep 0.1
-    done
-}
-
-# Our own sound server. As root it warns that it is meant for users; --system=no keeps it a
-# per-user daemon in our runtime folder.
-pulseaudio -n --daemonize=no --system=no --exit-idle-time=-1 --disallow-exit \
-    --load="module-null-sink sink_name=test" --load=module-native-protocol-unix \
-    >"$work/pulseaudio.log" 2>&1 &
-pids+=($!)
-wait_for 10 pactl info || { echo "PulseAudio did not start" >&2; cat "$work/pulseaudio.log" >&2; exit 1; }
-pactl set-default-sink test
-
-# Our own X server, on the first free display from 99 up.
-display=99
-while [[ -e /tmp/.X11-unix/X$display || -e /tmp/.X$display-lock ]]; do
-    display=$((display + 1))
-done
-Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-export DISPLAY=:$display
-wait_for 10 xdpyinfo || { echo "Xvfb did not start" >&2; exit 1; }
+# shellcheck source=../e2e/sound-session.sh
+source "$(dirname "$0")/../e2e/sound-session.sh"
+start_sound_server
+start_x_server
 
 # RMS of the sink's monitor over a few seconds, full scale 1.
 monitor_rms() {

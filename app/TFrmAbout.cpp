@@ -46,9 +46,8 @@ void addRule(QWidget *parent, const char *name, int top)
 const QString TFrmAbout::WebAddress = QStringLiteral("www.example.org/brivando");
 
 TFrmAbout::TFrmAbout(QWidget *parent)
-    : QDialog(parent)
+    : FixedDialog(ClientWidth, ClientHeight, parent)
 {
-    FormStyle::setUpDialog(this, ClientWidth, ClientHeight);
 
     auto *picture = addLabel(this, "Image1", QString(), QRect(8, 7, 110, 110));
     picture->setPixmap(QIcon(QStringLiteral(":/about.png")).pixmap(picture->size(), devicePixelRatioF()));
@@ -115,20 +114,4 @@ bool TFrmAbout::eventFilter(QObject *watched, QEvent *event)
         return true;
     }
     return QDialog::eventFilter(watched, event);
-}
-
-void TFrmAbout::showEvent(QShowEvent *event)
-{
-    FormStyle::centreOnScreen(this);
-    QDialog::showEvent(event);
-}
-
-void TFrmAbout::keyPressEvent(QKeyEvent *event)
-{
-    // No cancel button: Escape leaves the dialog open.
-    if (event->key() == Qt::Key_Escape) {
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
 }

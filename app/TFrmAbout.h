@@ -1,13 +1,13 @@
 #pragma once
 
-#include <QDialog>
+#include "platform/FixedDialog.h"
 
 class QLabel;
 class QPushButton;
 
 // Help › About: name, version, author, licence, the web address, a picture and a dedication.
 // A new one is made for each showing.
-class TFrmAbout : public QDialog
+class TFrmAbout : public FixedDialog
 {
     Q_OBJECT
 
@@ -25,8 +25,6 @@ public:
     QPushButton *BtnAceptar = nullptr;
 
 protected:
-    void showEvent(QShowEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:

@@ -54,11 +54,10 @@ QPushButton *makeButton(QWidget *parent, const char *text, const QRect &geometry
 } // namespace
 
 TFrmGuardarJuego::TFrmGuardarJuego(const GameState &game, QString &historyFolder, QWidget *parent)
-    : QDialog(parent)
+    : FixedDialog(ClientWidth, ClientHeight, parent)
     , m_game(game)
     , m_history(QString())
 {
-    FormStyle::setUpDialog(this, ClientWidth, ClientHeight);
     createControls();
     FormCreate(historyFolder);
 }
@@ -106,12 +105,6 @@ void TFrmGuardarJuego::FormCreate(QString &historyFolder)
     m_history = HistoryFile(historyFolder);
 }
 
-void TFrmGuardarJuego::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    FormStyle::centreOnScreen(this);
-}
-
 void TFrmGuardarJuego::setVisible(bool visible)
 {
     QDialog::setVisible(visible);
@@ -126,16 +119,6 @@ void TFrmGuardarJuego::FormShow()
     EditNombre->setFocus();
     EditNombre->deselect();
     EditNombre->setCursorPosition(int(EditNombre->text().size()));
-}
-
-void TFrmGuardarJuego::keyPressEvent(QKeyEvent *event)
-{
-    // Escape must not close the dialog: only Cancel and the close box do.
-    if (event->key() == Qt::Key_Escape) {
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
 }
 
 void TFrmGuardarJuego::BtnGuardarClick()

@@ -2,7 +2,7 @@
 
 #include "history/HistoryFile.h"
 
-#include <QDialog>
+#include "platform/FixedDialog.h"
 
 class QLabel;
 class QLineEdit;
@@ -11,7 +11,7 @@ struct GameState;
 
 // The result entry dialog shown after a finished game: it asks for the player's name and
 // stores the game's elapsed time and failed attempts under it.
-class TFrmGuardarJuego : public QDialog
+class TFrmGuardarJuego : public FixedDialog
 {
     Q_OBJECT
 
@@ -31,10 +31,6 @@ public:
     static constexpr int MaxNameLength = 30;
 
     void setVisible(bool visible) override;
-
-protected:
-    void showEvent(QShowEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void createControls();

@@ -45,10 +45,9 @@ constexpr ColumnSetting Columns[HistoryRow::ColumnCount]
 } // namespace
 
 TFrmHistorial::TFrmHistorial(const QString &historyFolder, QWidget *parent)
-    : QDialog(parent)
+    : FixedDialog(ClientWidth, ClientHeight, parent)
     , m_history(historyFolder)
 {
-    FormStyle::setUpDialog(this, ClientWidth, ClientHeight);
     createControls();
     createPopupMenu();
     FormCreate();
@@ -134,19 +133,8 @@ bool TFrmHistorial::askQuestion(QWidget *owner, const QString &text)
 
 void TFrmHistorial::showEvent(QShowEvent *event)
 {
-    QDialog::showEvent(event);
-    FormStyle::centreOnScreen(this);
+    FixedDialog::showEvent(event);
     FormShow();
-}
-
-void TFrmHistorial::keyPressEvent(QKeyEvent *event)
-{
-    // Escape must not close the viewer: only Close, Enter and the close box do.
-    if (event->key() == Qt::Key_Escape) {
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
 }
 
 bool TFrmHistorial::eventFilter(QObject *watched, QEvent *event)

@@ -2,7 +2,7 @@
 
 #include "history/HistoryFile.h"
 
-#include <QDialog>
+#include "platform/FixedDialog.h"
 
 #include <functional>
 #include <memory>
@@ -18,7 +18,7 @@ class QTreeWidgetItem;
 
 // The history viewer: every stored result, fewest failed attempts first, with deletion of
 // one entry or of the whole history.
-class TFrmHistorial : public QDialog
+class TFrmHistorial : public FixedDialog
 {
     Q_OBJECT
 
@@ -48,7 +48,6 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:

@@ -28,7 +28,7 @@ const QString CancelCaption = QStringLiteral("Cancel");
 
 TFrmConfigurar::TFrmConfigurar(
     SongState &songs, RandomSource &random, CommandPlayer &player, QWidget *parent)
-    : QDialog(parent)
+    : FixedDialog(ClientWidth, ClientHeight, parent)
     , m_library(songs, random, player)
 {
     buildLayout();
@@ -37,7 +37,6 @@ TFrmConfigurar::TFrmConfigurar(
 
 void TFrmConfigurar::buildLayout()
 {
-    FormStyle::setUpDialog(this, ClientWidth, ClientHeight);
 
     Label1 = new QLabel(Label1Caption, this);
     Label1->setObjectName(QStringLiteral("Label1"));
@@ -128,8 +127,7 @@ void TFrmConfigurar::selectSong()
 void TFrmConfigurar::showEvent(QShowEvent *event)
 {
     FormShow();
-    FormStyle::centreOnScreen(this);
-    QDialog::showEvent(event);
+    FixedDialog::showEvent(event);
 }
 
 void TFrmConfigurar::FormShow()
@@ -150,16 +148,6 @@ void TFrmConfigurar::BtnEscucharClick()
 void TFrmConfigurar::LstBoxCancionesDblClick()
 {
     BtnEscuchar->click();
-}
-
-void TFrmConfigurar::keyPressEvent(QKeyEvent *event)
-{
-    // Escape does not close this dialog; only Cancel and the close box do.
-    if (event->key() == Qt::Key_Escape) {
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
 }
 
 bool TFrmConfigurar::eventFilter(QObject *watched, QEvent *event)

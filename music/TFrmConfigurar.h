@@ -2,7 +2,7 @@
 
 #include "music/SongLibrary.h"
 
-#include <QDialog>
+#include "platform/FixedDialog.h"
 
 class CommandPlayer;
 class QLabel;
@@ -14,7 +14,7 @@ struct SongState;
 // The song dialog "Select Song": lists the songs, names the one playing and starts the one the
 // player picks. Created hidden at start-up, where it starts a random song; the main window's
 // Audio menu calls its four commands.
-class TFrmConfigurar : public QDialog
+class TFrmConfigurar : public FixedDialog
 {
     Q_OBJECT
 
@@ -38,7 +38,6 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QDialog>
+
+// A dialog of the program's classic layout: a fixed client area, a title bar with the close
+// box only, centred on the screen at every showing, and no cancel button, so Escape leaves it
+// open (only its own buttons and the close box end it).
+class FixedDialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    FixedDialog(int clientWidth, int clientHeight, QWidget *parent = nullptr);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+};

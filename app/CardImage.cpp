@@ -47,7 +47,8 @@ void CardImage::mouseReleaseEvent(QMouseEvent *event)
 {
     // The press grabbed the pointer, so a release lands here even off the card; only one over
     // the card completes a click.
-    const bool click = event->button() == Qt::LeftButton && m_leftPressed && rect().contains(event->position().toPoint());
+    const bool click = event->button() == Qt::LeftButton && m_leftPressed
+        && rect().contains(event->position().toPoint());
     if (event->button() == Qt::LeftButton)
         m_leftPressed = false;
     event->accept();

@@ -17,8 +17,7 @@ PictureList::PictureList(const QStringList &resourcePaths, QColor background)
     : m_paths(resourcePaths)
     , m_background(background)
     , m_loaded(resourcePaths.size())
-{
-}
+{ }
 
 const QPixmap &PictureList::picture(int index, qreal devicePixelRatio) const
 {

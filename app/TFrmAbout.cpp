@@ -23,7 +23,8 @@ constexpr int RightColumnWidth = 177;
 constexpr int RuleWidth = 241;
 constexpr auto Author = "by the Brivando developers";
 constexpr auto Licence = "MIT";
-constexpr auto Dedication = "For everyone who still plays with cards.\nHave fun and train your memory!";
+constexpr auto Dedication
+    = "For everyone who still plays with cards.\nHave fun and train your memory!";
 
 QLabel *addLabel(QWidget *parent, const char *name, const QString &text, const QRect &geometry)
 {
@@ -50,20 +51,26 @@ TFrmAbout::TFrmAbout(QWidget *parent)
 {
 
     auto *picture = addLabel(this, "Image1", QString(), QRect(8, 7, 110, 110));
-    picture->setPixmap(QIcon(QStringLiteral(":/about.png")).pixmap(picture->size(), devicePixelRatioF()));
+    picture->setPixmap(
+        QIcon(QStringLiteral(":/about.png")).pixmap(picture->size(), devicePixelRatioF()));
 
-    LblAppNombre = addLabel(this, "LblAppNombre", QString(), QRect(RightColumn, 7, RightColumnWidth, LineHeight));
+    LblAppNombre = addLabel(
+        this, "LblAppNombre", QString(), QRect(RightColumn, 7, RightColumnWidth, LineHeight));
     QFont bold = LblAppNombre->font();
     bold.setBold(true);
     LblAppNombre->setFont(bold);
-    LblAppVersion = addLabel(this, "LblAppVersion", QString(), QRect(RightColumn, 27, RightColumnWidth, LineHeight));
-    LblAppAutor = addLabel(this, "LblAppAutor", QString(), QRect(RightColumn, 43, RightColumnWidth, LineHeight));
+    LblAppVersion = addLabel(
+        this, "LblAppVersion", QString(), QRect(RightColumn, 27, RightColumnWidth, LineHeight));
+    LblAppAutor = addLabel(
+        this, "LblAppAutor", QString(), QRect(RightColumn, 43, RightColumnWidth, LineHeight));
     addRule(this, "Bevel1", 62);
     addLabel(this, "Label2", QStringLiteral("License:"), QRect(RightColumn, 70, 40, LineHeight));
-    LblAppLicencia = addLabel(this, "LblAppLicencia", QString::fromLatin1(Licence), QRect(ValueColumn, 70, 145, LineHeight));
+    LblAppLicencia = addLabel(this, "LblAppLicencia", QString::fromLatin1(Licence),
+        QRect(ValueColumn, 70, 145, LineHeight));
     addLabel(this, "Label1", QStringLiteral("More tools:"), QRect(RightColumn, 88, 52, LineHeight));
 
-    LblAppSitioWeb = addLabel(this, "LblAppSitioWeb", WebAddress, QRect(ValueColumn, 86, 145, LineHeight));
+    LblAppSitioWeb
+        = addLabel(this, "LblAppSitioWeb", WebAddress, QRect(ValueColumn, 86, 145, LineHeight));
     QFont link = LblAppSitioWeb->font();
     link.setUnderline(true);
     LblAppSitioWeb->setFont(link);
@@ -95,8 +102,9 @@ void TFrmAbout::FormCreate()
     Label3->setText(QString::fromLatin1(Dedication));
     // These labels are sized to their text: this desktop's font may be wider than the one the
     // layout was made for.
-    for (QLabel *label : { LblAppLicencia, LblAppSitioWeb, findChild<QLabel *>(QStringLiteral("Label1")),
-                           findChild<QLabel *>(QStringLiteral("Label2")) })
+    for (QLabel *label :
+        { LblAppLicencia, LblAppSitioWeb, findChild<QLabel *>(QStringLiteral("Label1")),
+            findChild<QLabel *>(QStringLiteral("Label2")) })
         label->adjustSize();
 }
 

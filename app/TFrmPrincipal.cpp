@@ -30,6 +30,7 @@ constexpr int FirstCardOffset = 17;
 constexpr int CardPitch = 89;
 
 // The control number of the card at each tag, as the board was first laid out.
+// clang-format off
 constexpr std::array<int, GameState::CardCount> ControlNumbers {
     2, 3, 4, 5, 6, 7, 1, 36,
     8, 9, 10, 11, 12, 13, 32, 37,
@@ -37,6 +38,7 @@ constexpr std::array<int, GameState::CardCount> ControlNumbers {
     20, 21, 22, 23, 24, 25, 34, 39,
     26, 27, 28, 29, 30, 31, 35, 40,
 };
+// clang-format on
 
 struct PanelLayout
 {
@@ -73,11 +75,14 @@ CardGame::MouseButton gameButton(Qt::MouseButton button)
 } // namespace
 
 const QString TFrmPrincipal::HowToPlayText = QStringLiteral(
-    "Just press left click with the mouse on two cards of the board to turn them and see if both match and then "
-    "press right click. Repeat these same actions with other cards until you find all matches. Try to complete "
+    "Just press left click with the mouse on two cards of the board to turn them and see if both "
+    "match and then "
+    "press right click. Repeat these same actions with other cards until you find all matches. Try "
+    "to complete "
     "it in the shortest time possible and with the least amount of failed attempts.");
 
-TFrmPrincipal::TFrmPrincipal(GameState &game, SongState &songs, RandomSource &random, QWidget *parent)
+TFrmPrincipal::TFrmPrincipal(
+    GameState &game, SongState &songs, RandomSource &random, QWidget *parent)
     : QMainWindow(parent)
     , m_state(game)
     , m_songs(songs)
@@ -86,8 +91,8 @@ TFrmPrincipal::TFrmPrincipal(GameState &game, SongState &songs, RandomSource &ra
     , m_ImageList2(std::make_unique<PictureList>(
           QStringList { QStringLiteral(":/card_back.png"), QStringLiteral(":/found_marker.png") }))
 {
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                   | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+        | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     setWindowIcon(QIcon(QStringLiteral(":/icons/brivando-48.png")));
     createBoard();
     createStatusBar();
@@ -101,7 +106,8 @@ TFrmPrincipal::TFrmPrincipal(GameState &game, SongState &songs, RandomSource &ra
 
 TFrmPrincipal::~TFrmPrincipal() = default;
 
-void TFrmPrincipal::setDialogs(TFrmConfigurar *songDialog, TFrmGuardarJuego *resultDialog, TFrmHistorial *historyViewer)
+void TFrmPrincipal::setDialogs(
+    TFrmConfigurar *songDialog, TFrmGuardarJuego *resultDialog, TFrmHistorial *historyViewer)
 {
     m_FrmConfigurar = songDialog;
     m_FrmGuardarJuego = resultDialog;
@@ -120,7 +126,8 @@ void TFrmPrincipal::createBoard()
     for (int tag = 0; tag < GameState::CardCount; ++tag) {
         auto *card = new CardImage(tag, surface);
         card->setObjectName(QStringLiteral("Image%1").arg(ControlNumbers[tag]));
-        card->move(FirstCardOffset + CardPitch * (tag % Columns), FirstCardOffset + CardPitch * (tag / Columns));
+        card->move(FirstCardOffset + CardPitch * (tag % Columns),
+            FirstCardOffset + CardPitch * (tag / Columns));
         connect(card, &CardImage::clicked, this, &TFrmPrincipal::Image1Click);
         connect(card, &CardImage::released, this, &TFrmPrincipal::Image1MouseUp);
         m_cards[tag] = card;
@@ -151,7 +158,8 @@ void TFrmPrincipal::createStatusBar()
 
 void TFrmPrincipal::createMenus()
 {
-    const auto addItem = [this](QMenu *menu, const char *name, const char *caption, void (TFrmPrincipal::*handler)()) {
+    const auto addItem = [this](QMenu *menu, const char *name, const char *caption,
+                             void (TFrmPrincipal::*handler)()) {
         QAction *action = menu->addAction(QString::fromLatin1(caption));
         action->setObjectName(QString::fromLatin1(name));
         connect(action, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
@@ -170,14 +178,16 @@ void TFrmPrincipal::createMenus()
 
     QMenu *audio = addMenu("Canciones1", "Audio");
     addItem(audio, "Escucharreiniciarcancinpredeterminada1", "Play/Restart Default Song",
-            &TFrmPrincipal::Escucharmdicadefondo1Click);
-    addItem(audio, "Escucharcancinaleatorea1", "Play Random Song", &TFrmPrincipal::Escucharcancinaleatorea1Click);
+        &TFrmPrincipal::Escucharmdicadefondo1Click);
+    addItem(audio, "Escucharcancinaleatorea1", "Play Random Song",
+        &TFrmPrincipal::Escucharcancinaleatorea1Click);
     addItem(audio, "Detenermsica1", "Stop Song", &TFrmPrincipal::Detenermsica1Click);
     audio->addSeparator()->setObjectName(QStringLiteral("N2"));
     addItem(audio, "Elegircancin1", "Select Song...", &TFrmPrincipal::Elegircancin1Click);
 
     QMenu *history = addMenu("Historial1", "History");
-    addItem(history, "Verhistorialdejugadas1", "View Game History...", &TFrmPrincipal::Verhistorialdejugadas1Click);
+    addItem(history, "Verhistorialdejugadas1", "View Game History...",
+        &TFrmPrincipal::Verhistorialdejugadas1Click);
 
     QMenu *help = addMenu("Ayuda1", "Help");
     addItem(help, "HowToPlay1", "How To Play...", &TFrmPrincipal::HowToPlay1Click);
@@ -193,7 +203,8 @@ void TFrmPrincipal::FormCreate()
     setFixedSize(ClientWidth, menuBar()->sizeHint().height() + ClientHeight);
     setWindowTitle(QString::fromLatin1(Title));
     QApplication::setApplicationDisplayName(windowTitle());
-    m_songs.SongsFolder = QCoreApplication::applicationDirPath() + QLatin1Char('/') + QLatin1String(SongsFolderName);
+    m_songs.SongsFolder = QCoreApplication::applicationDirPath() + QLatin1Char('/')
+        + QLatin1String(SongsFolderName);
     m_state.NumRegistros = HighestCardTag;
     m_game.StartNewGame();
 }
@@ -281,7 +292,8 @@ void TFrmPrincipal::Verhistorialdejugadas1Click()
 
 void TFrmPrincipal::HowToPlay1Click()
 {
-    ApplicationErrorBox::run([this] { QMessageBox::information(this, QStringLiteral("How To Play"), HowToPlayText); });
+    ApplicationErrorBox::run(
+        [this] { QMessageBox::information(this, QStringLiteral("How To Play"), HowToPlayText); });
 }
 
 void TFrmPrincipal::Acercade1Click()

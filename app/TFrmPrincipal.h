@@ -28,11 +28,13 @@ public:
     static constexpr int ClientHeight = 488;
     static constexpr int StatusBarHeight = 19;
 
-    TFrmPrincipal(GameState &game, SongState &songs, RandomSource &random, QWidget *parent = nullptr);
+    TFrmPrincipal(
+        GameState &game, SongState &songs, RandomSource &random, QWidget *parent = nullptr);
     ~TFrmPrincipal() override;
 
     // The dialogs are created after the main window, as the program entry orders it.
-    void setDialogs(TFrmConfigurar *songDialog, TFrmGuardarJuego *resultDialog, TFrmHistorial *historyViewer);
+    void setDialogs(
+        TFrmConfigurar *songDialog, TFrmGuardarJuego *resultDialog, TFrmHistorial *historyViewer);
 
     CardImage *card(int tag) const { return m_cards.at(tag); }
     QLabel *statusPanel(int panel) const { return m_panels.at(panel); }

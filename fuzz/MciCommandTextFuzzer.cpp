@@ -8,13 +8,15 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
-    const QString text = QString::fromUtf8(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
+    const QString text
+        = QString::fromUtf8(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
     (void)MciCommandText::split(text);
 
-    const QString command = QStringLiteral("open ") + MciCommandText::quoted(text) + QStringLiteral(" type mpegvideo alias midi");
+    const QString command = QStringLiteral("open ") + MciCommandText::quoted(text)
+        + QStringLiteral(" type mpegvideo alias midi");
     const auto words = MciCommandText::split(command);
-    const QStringList expected { QStringLiteral("open"), text, QStringLiteral("type"), QStringLiteral("mpegvideo"),
-                                 QStringLiteral("alias"), QStringLiteral("midi") };
+    const QStringList expected { QStringLiteral("open"), text, QStringLiteral("type"),
+        QStringLiteral("mpegvideo"), QStringLiteral("alias"), QStringLiteral("midi") };
     if (!words || *words != expected)
         std::abort();
     return 0;

@@ -8,8 +8,7 @@ CardGame::CardGame(GameState &state, GameDisplay &display, RandomSource &random)
     : m_state(state)
     , m_display(display)
     , m_random(random)
-{
-}
+{ }
 
 void CardGame::StartNewGame()
 {
@@ -28,7 +27,8 @@ void CardGame::StartNewGame()
     clearPending();
     m_display.setStatusText(StatusTexts::PairsPanel, StatusTexts::pairsFound(0));
     m_display.setStatusText(StatusTexts::FailedAttemptsPanel, StatusTexts::failedAttempts(0));
-    m_display.setStatusText(StatusTexts::ElapsedTimePanel, StatusTexts::elapsedTime(StatusTexts::clockText(0, 0)));
+    m_display.setStatusText(
+        StatusTexts::ElapsedTimePanel, StatusTexts::elapsedTime(StatusTexts::clockText(0, 0)));
     m_state.Minutes = 0;
     m_state.Seconds = 0;
     m_state.ElapsedText.clear();
@@ -69,7 +69,8 @@ void CardGame::Image1Click(int tag)
     m_display.showFace(tag, slot.Face);
     slot.FaceUp = true;
     ++m_state.TurnedCount;
-    auto &emptySlot = m_state.PendingTags[0] == GameState::NoCard ? m_state.PendingTags[0] : m_state.PendingTags[1];
+    auto &emptySlot = m_state.PendingTags[0] == GameState::NoCard ? m_state.PendingTags[0]
+                                                                  : m_state.PendingTags[1];
     emptySlot = tag;
     CheckForPair(tag);
 }
@@ -82,7 +83,8 @@ void CardGame::CheckForPair(int tag)
             continue;
         m_state.PairMatched = true;
         ++m_state.PairsFound;
-        m_display.setStatusText(StatusTexts::PairsPanel, StatusTexts::pairsFound(m_state.PairsFound));
+        m_display.setStatusText(
+            StatusTexts::PairsPanel, StatusTexts::pairsFound(m_state.PairsFound));
         if (m_state.PairsFound == GameState::PairCount)
             complete();
         return;
@@ -97,7 +99,7 @@ void CardGame::complete()
         m_display.showFace(tag, m_state.Board[tag].Face, GameDisplay::Repaint::Later);
     m_display.processPendingEvents();
     m_display.setResultTexts(StatusTexts::failedAttempts(m_state.FailedAttempts),
-                             StatusTexts::elapsedTime(m_state.ElapsedText));
+        StatusTexts::elapsedTime(m_state.ElapsedText));
     m_display.showResultDialog();
     m_display.showHistoryViewer();
 }
@@ -111,7 +113,8 @@ void CardGame::Image1MouseUp(MouseButton button)
             m_display.showFoundMarker(tag);
     } else {
         ++m_state.FailedAttempts;
-        m_display.setStatusText(StatusTexts::FailedAttemptsPanel, StatusTexts::failedAttempts(m_state.FailedAttempts));
+        m_display.setStatusText(
+            StatusTexts::FailedAttemptsPanel, StatusTexts::failedAttempts(m_state.FailedAttempts));
         for (const int tag : m_state.PendingTags) {
             m_display.showBack(tag);
             m_state.Board[tag].FaceUp = false;
@@ -130,5 +133,6 @@ void CardGame::Timer1Timer()
         ++m_state.Minutes;
     }
     m_state.ElapsedText = StatusTexts::clockText(m_state.Minutes, m_state.Seconds);
-    m_display.setStatusText(StatusTexts::ElapsedTimePanel, StatusTexts::elapsedTime(m_state.ElapsedText));
+    m_display.setStatusText(
+        StatusTexts::ElapsedTimePanel, StatusTexts::elapsedTime(m_state.ElapsedText));
 }

@@ -10,7 +10,12 @@ class RandomSource;
 class CardGame
 {
 public:
-    enum class MouseButton { Left, Right, Middle };
+    enum class MouseButton
+    {
+        Left,
+        Right,
+        Middle
+    };
 
     CardGame(GameState &state, GameDisplay &display, RandomSource &random);
 

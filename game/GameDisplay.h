@@ -9,7 +9,11 @@ class GameDisplay
 public:
     virtual ~GameDisplay() = default;
 
-    enum class Repaint { Now, Later };
+    enum class Repaint
+    {
+        Now,
+        Later
+    };
 
     virtual void showBack(int tag) = 0;
     virtual void showFace(int tag, int face, Repaint repaint = Repaint::Now) = 0;
@@ -24,6 +28,6 @@ public:
     // The completion hand-off, called in this order once the last pair is turned.
     virtual void processPendingEvents() = 0;
     virtual void setResultTexts(const QString &failedAttempts, const QString &elapsedTime) = 0;
-    virtual void showResultDialog() = 0;   // returns when it closes
-    virtual void showHistoryViewer() = 0;  // returns when it closes
+    virtual void showResultDialog() = 0; // returns when it closes
+    virtual void showHistoryViewer() = 0; // returns when it closes
 };

@@ -9,7 +9,7 @@
 struct CardSlot
 {
     std::int32_t Face = 0; // index into the face pictures, 0..19; -1 only while dealing
-    bool FaceUp = false;   // its face or the found marker shows; a left click does nothing
+    bool FaceUp = false; // its face or the found marker shows; a left click does nothing
 
     bool operator==(const CardSlot &) const = default;
 };

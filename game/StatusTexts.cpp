@@ -21,7 +21,9 @@ QString elapsedTime(const QString &elapsedText)
 
 QString clockText(int minutes, int seconds)
 {
-    return QStringLiteral("%1:%2").arg(minutes, 2, 10, QLatin1Char('0')).arg(seconds, 2, 10, QLatin1Char('0'));
+    return QStringLiteral("%1:%2")
+        .arg(minutes, 2, 10, QLatin1Char('0'))
+        .arg(seconds, 2, 10, QLatin1Char('0'));
 }
 
 } // namespace StatusTexts

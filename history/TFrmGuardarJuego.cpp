@@ -5,8 +5,8 @@
 #include "platform/ApplicationErrorBox.h"
 #include "platform/FormStyle.h"
 
-#include <QKeyEvent>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
@@ -67,7 +67,8 @@ void TFrmGuardarJuego::createControls()
     Image1 = new QLabel(this);
     Image1->setGeometry(StarGeometry);
     // Through QIcon, so a HiDPI screen gets the @2x picture.
-    const QPixmap star = QIcon(QString::fromLatin1(StarPicture)).pixmap(StarGeometry.size(), devicePixelRatioF());
+    const QPixmap star
+        = QIcon(QString::fromLatin1(StarPicture)).pixmap(StarGeometry.size(), devicePixelRatioF());
     if (!star.isNull())
         Image1->setPixmap(star);
 

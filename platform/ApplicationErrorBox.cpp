@@ -8,11 +8,11 @@
 namespace ApplicationErrorBox {
 namespace {
 
-Presenter &presenter()
-{
-    static Presenter instance;
-    return instance;
-}
+    Presenter &presenter()
+    {
+        static Presenter instance;
+        return instance;
+    }
 
 } // namespace
 

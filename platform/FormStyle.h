@@ -24,7 +24,8 @@ inline void setUpDialog(QWidget *dialog, int clientWidth, int clientHeight)
 {
     dialog->setFont(formFont());
     dialog->setFixedSize(clientWidth, clientHeight);
-    dialog->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    dialog->setWindowFlags(
+        Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
 }
 
 // Dialogs open in the middle of the screen at every showing, wherever their owner stands.

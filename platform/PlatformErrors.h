@@ -11,8 +11,7 @@ class PlatformError : public std::runtime_error
 public:
     explicit PlatformError(const QString &message)
         : std::runtime_error(message.toStdString())
-    {
-    }
+    { }
 
     QString message() const { return QString::fromUtf8(what()); }
 };
@@ -24,8 +23,7 @@ class FileOpenError : public PlatformError
 public:
     FileOpenError(const QString &fileName, const QString &reason)
         : PlatformError(QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, reason))
-    {
-    }
+    { }
 };
 
 // A file could not be created or written.
@@ -34,8 +32,7 @@ class FileWriteError : public PlatformError
 public:
     FileWriteError(const QString &fileName, const QString &reason)
         : PlatformError(QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, reason))
-    {
-    }
+    { }
 };
 
 // A text that should be a whole number in the 32-bit range was not.
@@ -44,6 +41,5 @@ class ConversionError : public PlatformError
 public:
     explicit ConversionError(const QString &text)
         : PlatformError(QStringLiteral("'%1' is not a valid integer value").arg(text))
-    {
-    }
+    { }
 };

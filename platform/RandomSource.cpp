@@ -19,8 +19,7 @@ std::uint64_t clockSeed()
 
 RandomSource::RandomSource()
     : RandomSource(clockSeed)
-{
-}
+{ }
 
 RandomSource::RandomSource(SeedSource seedSource)
     : m_seedSource(std::move(seedSource))
@@ -31,7 +30,8 @@ RandomSource::RandomSource(SeedSource seedSource)
 void RandomSource::reseedFromClock()
 {
     const std::uint64_t seed = m_seedSource();
-    std::seed_seq sequence { static_cast<std::uint32_t>(seed), static_cast<std::uint32_t>(seed >> 32) };
+    std::seed_seq sequence { static_cast<std::uint32_t>(seed),
+        static_cast<std::uint32_t>(seed >> 32) };
     m_engine.seed(sequence);
 }
 

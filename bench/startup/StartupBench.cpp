@@ -173,11 +173,13 @@ int main(int argc, char *argv[])
     const double cpu = idleCpuPercent(connection, game, idleSeconds);
 
     std::printf("%-28s %12s %14s\n", "", "exec→mapped", "peak RSS");
-    std::printf("%-28s %9.1f ms %11.1f MB\n", "minimal Qt main window", base.mappedMs, base.peakRssMb);
+    std::printf(
+        "%-28s %9.1f ms %11.1f MB\n", "minimal Qt main window", base.mappedMs, base.peakRssMb);
     std::printf("%-28s %9.1f ms %11.1f MB\n", "Brivando", ours.mappedMs, ours.peakRssMb);
     std::printf("startup ratio %.2f (target <= 1.25), RSS over baseline %+.1f MB (target <= 15)\n",
-                ours.mappedMs / base.mappedMs, ours.peakRssMb - base.peakRssMb);
-    std::printf("CPU while the clock runs: %.3f %% of one core over %d s (target <= 0.3)\n", cpu, idleSeconds);
+        ours.mappedMs / base.mappedMs, ours.peakRssMb - base.peakRssMb);
+    std::printf("CPU while the clock runs: %.3f %% of one core over %d s (target <= 0.3)\n", cpu,
+        idleSeconds);
     xcb_disconnect(connection);
     return 0;
 }

@@ -1,6 +1,6 @@
+#include "app/TFrmPrincipal.h"
 #include "app/CardImage.h"
 #include "app/TFrmAbout.h"
-#include "app/TFrmPrincipal.h"
 #include "music/SongState.h"
 #include "platform/ApplicationErrorBox.h"
 #include "platform/RandomSource.h"
@@ -73,7 +73,8 @@ private:
     QImage expectedFace(int tag) const
     {
         // A face is drawn over the board's green, corners included.
-        QImage face(QStringLiteral(":/faces/face%1.png").arg(m_state.Board[tag].Face, 2, 10, QLatin1Char('0')));
+        QImage face(QStringLiteral(":/faces/face%1.png")
+                        .arg(m_state.Board[tag].Face, 2, 10, QLatin1Char('0')));
         QImage expected(face.size(), QImage::Format_RGB32);
         expected.fill(QColor(0, 128, 0));
         QPainter(&expected).drawImage(0, 0, face);
@@ -84,7 +85,10 @@ private:
         QTest::mousePress(widget, Qt::RightButton, {}, position);
         QTest::mouseRelease(widget, Qt::RightButton, {}, position);
     }
-    QAction *action(const char *name) const { return m_window->findChild<QAction *>(QString::fromLatin1(name)); }
+    QAction *action(const char *name) const
+    {
+        return m_window->findChild<QAction *>(QString::fromLatin1(name));
+    }
 
 private Q_SLOTS:
     void init()
@@ -123,7 +127,8 @@ private Q_SLOTS:
         auto *card = m_window->board()->findChild<CardImage *>(name);
         QVERIFY(card);
         QCOMPARE(card->Tag(), tag);
-        QCOMPARE(card->geometry(), QRect(FirstCard + Pitch * (tag % 8), FirstCard + Pitch * (tag / 8), 79, 79));
+        QCOMPARE(card->geometry(),
+            QRect(FirstCard + Pitch * (tag % 8), FirstCard + Pitch * (tag / 8), 79, 79));
     }
 
     void everyTagHasOneCard()
@@ -174,13 +179,26 @@ private Q_SLOTS:
         for (QAction *menu : m_window->menuBar()->actions()) {
             captions << menu->text();
             for (QAction *item : menu->menu()->actions())
-                captions << QStringLiteral("  ") + (item->isSeparator() ? QStringLiteral("-") : item->text());
+                captions << QStringLiteral("  ")
+                        + (item->isSeparator() ? QStringLiteral("-") : item->text());
         }
         const QStringList expected {
-            "File", "  Start New Game", "  -", "  Exit",
-            "Audio", "  Play/Restart Default Song", "  Play Random Song", "  Stop Song", "  -", "  Select Song...",
-            "History", "  View Game History...",
-            "Help", "  How To Play...", "  -", "  About Brivando...",
+            "File",
+            "  Start New Game",
+            "  -",
+            "  Exit",
+            "Audio",
+            "  Play/Restart Default Song",
+            "  Play Random Song",
+            "  Stop Song",
+            "  -",
+            "  Select Song...",
+            "History",
+            "  View Game History...",
+            "Help",
+            "  How To Play...",
+            "  -",
+            "  About Brivando...",
         };
         QCOMPARE(captions, expected);
         for (QAction *menu : m_window->menuBar()->actions())
@@ -212,8 +230,8 @@ private Q_SLOTS:
         QSignalSpy clicks(card, &CardImage::clicked);
         QTest::mouseClick(card, Qt::LeftButton);
         QTest::mousePress(card, Qt::LeftButton);
-        QMouseEvent doubleClick(QEvent::MouseButtonDblClick, QPointF(10, 10), card->mapToGlobal(QPointF(10, 10)),
-                                Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent doubleClick(QEvent::MouseButtonDblClick, QPointF(10, 10),
+            card->mapToGlobal(QPointF(10, 10)), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(card, &doubleClick);
         QTest::mouseRelease(card, Qt::LeftButton);
         QCOMPARE(clicks.size(), 1);
@@ -235,7 +253,8 @@ private Q_SLOTS:
         QTest::mouseClick(m_window->card(0), Qt::LeftButton);
         QTest::mouseClick(m_window->card(missFor(0)), Qt::LeftButton);
         QWidget *target = m_window->board()->childAt(where);
-        rightReleaseAt(target ? target : m_window->board(), target ? target->mapFrom(m_window->board(), where) : where);
+        rightReleaseAt(target ? target : m_window->board(),
+            target ? target->mapFrom(m_window->board(), where) : where);
         QCOMPARE(m_state.FailedAttempts, 1);
         QCOMPARE(m_window->statusPanel(1)->text(), QStringLiteral("Failed attempts: 1"));
         QCOMPARE(cardImage(0), cardImage(20 == missFor(0) ? 21 : 20));
@@ -361,7 +380,8 @@ private Q_SLOTS:
     {
         QStringList shown;
         ApplicationErrorBox::setPresenter([&](const QString &text) { shown << text; });
-        const bool completed = ApplicationErrorBox::run([] { throw std::runtime_error("disk on fire"); });
+        const bool completed
+            = ApplicationErrorBox::run([] { throw std::runtime_error("disk on fire"); });
         QVERIFY(!completed);
         QCOMPARE(shown, QStringList { QStringLiteral("disk on fire") });
     }

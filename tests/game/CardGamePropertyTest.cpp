@@ -77,7 +77,8 @@ private:
 
     void clickPartnerOfPending()
     {
-        const int pending = m_state.PendingTags[0] != GameState::NoCard ? m_state.PendingTags[0] : m_state.PendingTags[1];
+        const int pending = m_state.PendingTags[0] != GameState::NoCard ? m_state.PendingTags[0]
+                                                                        : m_state.PendingTags[1];
         if (pending == GameState::NoCard)
             return;
         for (int tag = 0; tag < GameState::CardCount; ++tag) {
@@ -88,7 +89,8 @@ private:
 
     void release(Button button)
     {
-        const bool settlesMiss = !m_state.GameFinished && m_state.TurnedCount == 2 && !m_state.PairMatched && button == Button::Right;
+        const bool settlesMiss = !m_state.GameFinished && m_state.TurnedCount == 2
+            && !m_state.PairMatched && button == Button::Right;
         m_game.Image1MouseUp(button);
         m_misses += settlesMiss;
     }
@@ -132,7 +134,8 @@ private:
     void checkInvariants()
     {
         const GameState &s = m_state;
-        const auto isPending = [&](int tag) { return s.PendingTags[0] == tag || s.PendingTags[1] == tag; };
+        const auto isPending
+            = [&](int tag) { return s.PendingTags[0] == tag || s.PendingTags[1] == tag; };
 
         int filled = 0;
         for (int slot : s.PendingTags) {
@@ -169,7 +172,8 @@ private:
                 // A card turned outside the attempt belongs to a found pair: its partner is up too.
                 bool partnerUp = false;
                 for (int other = 0; other < GameState::CardCount; ++other)
-                    partnerUp |= other != tag && s.Board[other].Face == card.Face && s.Board[other].FaceUp;
+                    partnerUp |= other != tag && s.Board[other].Face == card.Face
+                        && s.Board[other].FaceUp;
                 ASSERT_TRUE(partnerUp);
             }
         }
@@ -195,7 +199,8 @@ private:
         ASSERT_EQ(s.Minutes * 60 + s.Seconds, m_ticks);
         ASSERT_EQ(m_display.panels[0], StatusTexts::pairsFound(s.PairsFound));
         ASSERT_EQ(m_display.panels[1], StatusTexts::failedAttempts(s.FailedAttempts));
-        ASSERT_EQ(m_display.panels[2], StatusTexts::elapsedTime(m_ticks ? s.ElapsedText : QStringLiteral("00:00")));
+        ASSERT_EQ(m_display.panels[2],
+            StatusTexts::elapsedTime(m_ticks ? s.ElapsedText : QStringLiteral("00:00")));
     }
 
     std::mt19937_64 m_chooser;
@@ -213,7 +218,8 @@ TEST(CardGameProperties, randomGamesKeepEveryInvariant)
     for (int game = 0; game < Games && !::testing::Test::HasFatalFailure(); ++game)
         play.playOneGame();
     EXPECT_GT(play.completedGames, Games / 2);
-    std::printf("played %d random games (%d completed), %ld events\n", Games, play.completedGames, play.events);
+    std::printf("played %d random games (%d completed), %ld events\n", Games, play.completedGames,
+        play.events);
 }
 
 } // namespace

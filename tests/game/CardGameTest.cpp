@@ -6,9 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <map>
-#include <cmath>
 #include <ostream>
 
 namespace {
@@ -42,7 +42,8 @@ public:
     int cardNotMatching(int tag) const
     {
         for (int other = 0; other < GameState::CardCount; ++other) {
-            if (other != tag && state.Board[other].Face != state.Board[tag].Face && !state.Board[other].FaceUp)
+            if (other != tag && state.Board[other].Face != state.Board[tag].Face
+                && !state.Board[other].FaceUp)
                 return other;
         }
         return -1;
@@ -109,7 +110,8 @@ TEST_F(CardGameTest, statusTextsAreExact)
     }();
     game.Image1Click(first);
     game.Image1Click(cardNotMatching(first));
-    EXPECT_EQ(display.panels[1], QStringLiteral("Failed attempts: 0")) << "a miss counts only when settled";
+    EXPECT_EQ(display.panels[1], QStringLiteral("Failed attempts: 0"))
+        << "a miss counts only when settled";
     game.Image1MouseUp(Button::Right);
     EXPECT_EQ(display.panels[1], QStringLiteral("Failed attempts: 1"));
 }
@@ -181,12 +183,21 @@ const Transition transitions[] = {
     { "MissTurnedRightReleaseCountsFailure", turnMiss, rightRelease, 0, 0, 1, false },
     { "IdleRightReleaseDoesNothing", nothing, rightRelease, 0, 0, 0, false },
     { "OneTurnedRightReleaseDoesNothing", turnOne, rightRelease, 1, 0, 0, false },
-    { "MissTurnedLeftReleaseDoesNothing", turnMiss, [](TransitionTest &t) { t.release(Button::Left); }, 2, 0, 0, false },
-    { "MissTurnedMiddleReleaseDoesNothing", turnMiss, [](TransitionTest &t) { t.release(Button::Middle); }, 2, 0, 0, false },
-    { "PairTurnedThirdClickDoesNothing", turnPair, [](TransitionTest &t) { t.click(t.cardNotMatching(0)); }, 2, 1, 0, true },
-    { "MissTurnedThirdClickDoesNothing", turnMiss, [](TransitionTest &t) { t.click(t.partnerOf(0)); }, 2, 0, 0, false },
+    { "MissTurnedLeftReleaseDoesNothing", turnMiss,
+        [](TransitionTest &t) { t.release(Button::Left); }, 2, 0, 0, false },
+    { "MissTurnedMiddleReleaseDoesNothing", turnMiss,
+        [](TransitionTest &t) { t.release(Button::Middle); }, 2, 0, 0, false },
+    { "PairTurnedThirdClickDoesNothing", turnPair,
+        [](TransitionTest &t) { t.click(t.cardNotMatching(0)); }, 2, 1, 0, true },
+    { "MissTurnedThirdClickDoesNothing", turnMiss,
+        [](TransitionTest &t) { t.click(t.partnerOf(0)); }, 2, 0, 0, false },
     { "ClickOnTurnedCardDoesNothing", turnOne, turnOne, 1, 0, 0, false },
-    { "ClickOnFoundCardDoesNothing", [](TransitionTest &t) { t.turnPair(); t.release(Button::Right); }, turnOne, 0, 1, 0, false },
+    { "ClickOnFoundCardDoesNothing",
+        [](TransitionTest &t) {
+            t.turnPair();
+            t.release(Button::Right);
+        },
+        turnOne, 0, 1, 0, false },
 };
 
 TEST_P(TransitionTest, followsTheTable)
@@ -207,7 +218,7 @@ TEST_P(TransitionTest, followsTheTable)
 }
 
 INSTANTIATE_TEST_SUITE_P(Attempts, TransitionTest, ::testing::ValuesIn(transitions),
-                         [](const auto &info) { return std::string(info.param.name); });
+    [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(CardGameTest, settlingShowsMarkersOrBacks)
 {
@@ -257,7 +268,8 @@ TEST_F(CardGameTest, completionRunsTheHandOffInOrder)
     };
     for (int tag = 0; tag < GameState::CardCount; ++tag)
         expected << QStringLiteral("face %1 %2 later").arg(tag).arg(state.Board[tag].Face);
-    expected << QStringLiteral("process events") << QStringLiteral("result 'Failed attempts: 1' 'Elapsed time: 01:15'")
+    expected << QStringLiteral("process events")
+             << QStringLiteral("result 'Failed attempts: 1' 'Elapsed time: 01:15'")
              << QStringLiteral("result dialog") << QStringLiteral("history viewer");
     EXPECT_EQ(display.calls, expected);
 
@@ -350,15 +362,15 @@ TEST_P(ClockTest, formatsMinutesAndSeconds)
     for (int tick = 0; tick < GetParam().ticks; ++tick)
         game.Timer1Timer();
     EXPECT_EQ(state.ElapsedText, QString::fromLatin1(GetParam().text));
-    EXPECT_EQ(display.panels[2], QStringLiteral("Elapsed time: ") + QString::fromLatin1(GetParam().text));
+    EXPECT_EQ(
+        display.panels[2], QStringLiteral("Elapsed time: ") + QString::fromLatin1(GetParam().text));
     EXPECT_LT(state.Seconds, 60);
 }
 
 INSTANTIATE_TEST_SUITE_P(Ticks, ClockTest,
-                         ::testing::Values(ClockCase { 1, "00:01" }, ClockCase { 59, "00:59" }, ClockCase { 60, "01:00" },
-                                           ClockCase { 599, "09:59" }, ClockCase { 600, "10:00" },
-                                           ClockCase { 5999, "99:59" }, ClockCase { 6000, "100:00" },
-                                           ClockCase { 60061, "1001:01" }));
+    ::testing::Values(ClockCase { 1, "00:01" }, ClockCase { 59, "00:59" },
+        ClockCase { 60, "01:00" }, ClockCase { 599, "09:59" }, ClockCase { 600, "10:00" },
+        ClockCase { 5999, "99:59" }, ClockCase { 6000, "100:00" }, ClockCase { 60061, "1001:01" }));
 
 TEST(Deal, everyArrangementIsEquallyLikely)
 {

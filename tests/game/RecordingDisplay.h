@@ -14,7 +14,13 @@
 class RecordingDisplay : public GameDisplay
 {
 public:
-    enum class Shows { Nothing, Back, Face, FoundMarker };
+    enum class Shows
+    {
+        Nothing,
+        Back,
+        Face,
+        FoundMarker
+    };
 
     struct Card
     {
@@ -42,7 +48,10 @@ public:
     void showFace(int tag, int face, Repaint repaint) override
     {
         cards[tag] = { Shows::Face, face };
-        log(QStringLiteral("face %1 %2%3").arg(tag).arg(face).arg(repaint == Repaint::Now ? "" : " later"));
+        log(QStringLiteral("face %1 %2%3")
+                .arg(tag)
+                .arg(face)
+                .arg(repaint == Repaint::Now ? "" : " later"));
     }
     void showFoundMarker(int tag) override
     {

@@ -400,6 +400,18 @@ QStringList shippedSongNames()
         .entryList({ QStringLiteral("*.mid") }, QDir::Files);
 }
 
+} // namespace
+
+// Song names in test listings, rather than their bytes.
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString &text, std::ostream *out)
+{
+    *out << text.toStdString();
+}
+QT_END_NAMESPACE
+
+namespace {
+
 class ShippedSong : public ::testing::TestWithParam<QString>
 {
 };

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cctype>
 #include <initializer_list>
 #include <vector>
@@ -69,6 +71,12 @@ struct ScanCase
     QByteArray song;
     Channels expected;
 };
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const ScanCase &scan, std::ostream *out)
+{
+    *out << scan.name;
+}
 
 class ChannelScan : public ::testing::TestWithParam<ScanCase>
 {

@@ -1,8 +1,23 @@
 #include "NameValidator.h"
 
 namespace {
+
 constexpr char16_t FirstPrintable = 32;
+
+// The number of UTF-16 units of the character that ends just before position.
+int lengthOfCharacterBefore(const QString &text, int position)
+{
+    const bool pair = position >= 2 && text[position - 1].isLowSurrogate()
+        && text[position - 2].isHighSurrogate();
+    return pair ? 2 : 1;
 }
+
+} // namespace
+
+NameValidator::NameValidator(int maxLength, QObject *parent)
+    : QValidator(parent)
+    , m_maxLength(maxLength)
+{ }
 
 QString NameValidator::withoutControlCharacters(const QString &text)
 {
@@ -25,10 +40,26 @@ QValidator::State NameValidator::validate(QString &input, int &position) const
     }
     input = withoutControlCharacters(input);
     position -= removedBeforeCaret;
+    cutToLength(input, position);
     return Acceptable;
 }
 
 void NameValidator::fixup(QString &input) const
 {
     input = withoutControlCharacters(input);
+    int end = int(input.size());
+    cutToLength(input, end);
+}
+
+void NameValidator::cutToLength(QString &input, int &position) const
+{
+    // What was just typed or pasted ends at the caret, so the characters that do not fit are
+    // taken from there, as a length limit drops the end of an insertion.
+    while (input.size() > m_maxLength) {
+        const int end = position > 0 ? position : int(input.size());
+        const int length = lengthOfCharacterBefore(input, end);
+        input.remove(end - length, length);
+        if (position > 0)
+            position -= length;
+    }
 }

@@ -85,8 +85,9 @@ void TFrmGuardarJuego::createControls()
 
     EditNombre = new QLineEdit(this);
     EditNombre->setGeometry(NameGeometry);
-    EditNombre->setMaxLength(MaxNameLength);
-    EditNombre->setValidator(new NameValidator(EditNombre));
+    // The validator holds the length limit: the field's own would count before control
+    // characters are stripped and could keep half of a character.
+    EditNombre->setValidator(new NameValidator(MaxNameLength, EditNombre));
 
     BtnGuardar = makeButton(this, SaveText, SaveGeometry);
     BtnGuardar->setDefault(true);

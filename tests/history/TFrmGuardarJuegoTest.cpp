@@ -4,10 +4,12 @@
 #include "DialogTestSupport.h"
 #include "TempFolder.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -31,6 +33,8 @@ private slots:
     void secondShowingKeepsTheNameWithTheCaretAfterIt();
     void cancelCloseBoxAndEscapeWriteNothing();
     void nameTakesThirtyCharacters();
+    void nameKeepsOnlyWholeCharacters_data();
+    void nameKeepsOnlyWholeCharacters();
     void controlCharactersNeverReachTheFile_data();
     void controlCharactersNeverReachTheFile();
     void unreadableFileIsReportedAndTheDialogStays();
@@ -159,6 +163,66 @@ void TestFrmGuardarJuego::nameTakesThirtyCharacters()
 {
     typeName(QString(35, u'x'));
     QCOMPARE(m_dialog->EditNombre->text(), QString(30, u'x'));
+}
+
+namespace {
+
+const QString Emoji = QString::fromUtf8("\xF0\x9F\x98\x80"); // one character, two UTF-16 units
+
+// What a keyboard delivers for one key that writes text.
+void typeText(QWidget *field, const QString &text)
+{
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, text);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, text);
+    QApplication::sendEvent(field, &press);
+    QApplication::sendEvent(field, &release);
+}
+
+} // namespace
+
+void TestFrmGuardarJuego::nameKeepsOnlyWholeCharacters_data()
+{
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<int>("caret");
+    QTest::addColumn<bool>("paste");
+    QTest::addColumn<QString>("added");
+    QTest::addColumn<QString>("kept");
+    const QString letters29(29, u'x');
+    const QString letters28(28, u'x');
+    QTest::newRow("emoji typed into the last place")
+        << letters29 << 29 << false << Emoji << letters29;
+    QTest::newRow("emoji pasted into the last place")
+        << letters29 << 29 << true << Emoji << letters29;
+    QTest::newRow("two emoji pasted into two places")
+        << letters28 << 28 << true << Emoji + Emoji << letters28 + Emoji;
+    QTest::newRow("a full field takes no letter in the middle")
+        << QString(30, u'x') << 5 << false << QStringLiteral("y") << QString(30, u'x');
+    QTest::newRow("the limit counts after control characters are stripped")
+        << QString() << 0 << true << QStringLiteral("Eve\r\n[Hacker]\r\nIntentos=0\r\nTiempo=00:01")
+        << QStringLiteral("Eve[Hacker]Intentos=0Tiempo=00");
+}
+
+void TestFrmGuardarJuego::nameKeepsOnlyWholeCharacters()
+{
+    QFETCH(QString, before);
+    QFETCH(int, caret);
+    QFETCH(bool, paste);
+    QFETCH(QString, added);
+    QFETCH(QString, kept);
+    m_dialog->show();
+    m_dialog->EditNombre->setText(before);
+    m_dialog->EditNombre->setCursorPosition(caret);
+    if (paste) {
+        QGuiApplication::clipboard()->setText(added);
+        QTest::keyClick(m_dialog->EditNombre, Qt::Key_V, Qt::ControlModifier);
+    } else {
+        typeText(m_dialog->EditNombre, added);
+    }
+    QCOMPARE(m_dialog->EditNombre->text(), kept);
+
+    QTest::keyClick(m_dialog->EditNombre, Qt::Key_Return);
+    QVERIFY(!m_dialog->isVisible());
+    QVERIFY(stored().contains("[" + kept.toUtf8() + "]\r\n"));
 }
 
 void TestFrmGuardarJuego::controlCharactersNeverReachTheFile_data()

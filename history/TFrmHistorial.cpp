@@ -271,6 +271,9 @@ void TFrmHistorial::Eliminarregistroseleccionado1Click()
         if (!selected.isEmpty()) {
             copy.EraseSection(selected.first()->text(HistoryRow::ColumnName));
             delete selected.first();
+            // The list would select the next row by itself, and a second Delete would erase
+            // a result the player never chose.
+            LstHistorial->clearSelection();
         }
         if (LstHistorial->topLevelItemCount() == 0)
             BtnBorrarHistorial->setEnabled(false);

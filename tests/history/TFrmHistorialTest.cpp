@@ -51,6 +51,7 @@ private slots:
     void textThatIsNoNumberLeavesRowsUnnumbered();
     void deleteKeyAsksOnceAndErasesOnYes();
     void deleteKeyAnsweredNoChangesNothing();
+    void deletionLeavesNoRowSelected();
     void deleteKeyIgnoredWithoutSelection_data();
     void deleteKeyIgnoredWithoutSelection();
     void deletingTheOnlyRowLeavesTheMarkAlone();
@@ -244,6 +245,22 @@ void TestFrmHistorial::deleteKeyAsksOnceAndErasesOnYes()
     QCOMPARE(
         stored(), Bom + "[Ann]\r\nTiempo=04:00\r\nIntentos=30\r\n\r\n[Bob]\r\nIntentos=5\r\n\r\n");
     QVERIFY(m_viewer->BtnBorrarHistorial->isEnabled());
+}
+
+void TestFrmHistorial::deletionLeavesNoRowSelected()
+{
+    store(ThreeEntries);
+    m_viewer->show();
+    selectRow(0);
+    QTest::keyClick(m_viewer->LstHistorial, Qt::Key_Delete);
+    QCOMPARE(rowTexts().size(), 2);
+    QVERIFY(m_viewer->LstHistorial->selectedItems().isEmpty());
+    // A second Delete finds nothing chosen: it asks nothing and deletes nothing.
+    QTest::keyClick(m_viewer->LstHistorial, Qt::Key_Delete);
+    QCOMPARE(m_questions.size(), 1);
+    QCOMPARE(rowTexts().size(), 2);
+    m_viewer->PopupMenu1Popup();
+    QVERIFY(!m_viewer->Eliminarregistroseleccionado1->isEnabled());
 }
 
 void TestFrmHistorial::deleteKeyAnsweredNoChangesNothing()

@@ -201,8 +201,9 @@ void TFrmPrincipal::FormCreate()
     // The whole board and status bar stay visible under any frame: the client area is fixed
     // and the window manager adds its frame around it.
     setFixedSize(ClientWidth, menuBar()->sizeHint().height() + ClientHeight);
+    // The title is the application's name; no display name is set, as Qt would add it to
+    // every dialog's title.
     setWindowTitle(QString::fromLatin1(Title));
-    QApplication::setApplicationDisplayName(windowTitle());
     m_songs.SongsFolder = QCoreApplication::applicationDirPath() + QLatin1Char('/')
         + QLatin1String(SongsFolderName);
     m_state.NumRegistros = HighestCardTag;

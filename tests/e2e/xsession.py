@@ -18,7 +18,7 @@ def free_display():
 class XSession:
     WIDTH, HEIGHT = 1280, 1024
 
-    def __init__(self):
+    def __init__(self, window_manager=False):
         self.display = free_display()
         self.home = tempfile.mkdtemp(prefix="brivando-e2e-")
         self.env = dict(os.environ)
@@ -31,11 +31,13 @@ class XSession:
             XDG_CONFIG_HOME=os.path.join(self.home, "config"),
             XDG_RUNTIME_DIR=self.home,
             QT_QPA_PLATFORM="xcb",
+            LC_ALL="C.UTF-8",
         )
         self.xvfb = subprocess.Popen(
             ["Xvfb", self.display, "-screen", "0", f"{self.WIDTH}x{self.HEIGHT}x24", "-nolisten", "tcp"],
             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self._wait_for_server()
+        self.window_manager = self._start_window_manager() if window_manager else None
         self.program = None
 
     def _wait_for_server(self):
@@ -46,6 +48,20 @@ class XSession:
                 return
             time.sleep(0.05)
         raise RuntimeError("Xvfb did not start")
+
+    def _start_window_manager(self):
+        """openbox, ready once it has announced itself on the root window."""
+        manager = subprocess.Popen(["openbox", "--sm-disable"], env=self.env,
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        deadline = time.monotonic() + 10
+        while time.monotonic() < deadline:
+            root = subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=self.env,
+                                  capture_output=True, text=True).stdout
+            if "window id" in root:
+                return manager
+            time.sleep(0.05)
+        manager.kill()
+        raise RuntimeError("openbox did not start")
 
     def start(self, argv, extra_env=None):
         env = dict(self.env, **(extra_env or {}))
@@ -61,6 +77,7 @@ class XSession:
             found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", f"^{title}$"],
                                    env=self.env, capture_output=True, text=True).stdout.split()
             if found:
+                self.check_title(found[0], title)
                 return found[0]
             if self.program and self.program.poll() is not None:
                 raise RuntimeError(f"the program exited with {self.program.returncode} before '{title}' showed")
@@ -76,6 +93,26 @@ class XSession:
                 return True
             time.sleep(0.05)
         return False
+
+    def titles(self, window):
+        """The title as the window manager reads it (_NET_WM_NAME) and as older clients read it
+        (WM_NAME)."""
+        names = {}
+        for line in self.run("xprop", "-id", window, "-notype", "_NET_WM_NAME", "WM_NAME").splitlines():
+            name, _, value = line.partition(" = ")
+            names[name.strip()] = value.strip()[1:-1] if value.startswith('"') else None
+        return names.get("_NET_WM_NAME"), names.get("WM_NAME")
+
+    def check_title(self, window, title):
+        """Both title properties must be exactly title: nothing added by the toolkit."""
+        names = self.titles(window)
+        if names != (title, title):
+            raise RuntimeError(f"the window '{title}' is titled {names} (_NET_WM_NAME, WM_NAME)")
+
+    def windows_named(self, title):
+        """Visible windows whose WM_NAME or _NET_WM_NAME begins with title."""
+        return subprocess.run(["xdotool", "search", "--onlyvisible", "--name", f"^{title}"],
+                              env=self.env, capture_output=True, text=True).stdout.split()
 
     def geometry(self, window):
         """(x, y, width, height) of a window's client area on the screen."""
@@ -100,6 +137,14 @@ class XSession:
         # for a motion that never comes when the pointer is already there).
         self.run("xdotool", "mousemove", str(x), str(y), "click", str(button))
 
+    def drag(self, start, end, button):
+        """Presses button at start, moves with it held and releases it at end."""
+        self.run("xdotool", "mousemove", str(start[0]), str(start[1]), "mousedown", str(button))
+        time.sleep(0.05)
+        self.run("xdotool", "mousemove", str(end[0]), str(end[1]))
+        time.sleep(0.05)
+        self.run("xdotool", "mouseup", str(button))
+
     def key(self, *keys):
         self.run("xdotool", "key", "--clearmodifiers", *keys)
 
@@ -110,6 +155,9 @@ class XSession:
         if self.program and self.program.poll() is None:
             self.program.kill()
             self.program.wait()
+        if self.window_manager:
+            self.window_manager.terminate()
+            self.window_manager.wait()
         self.xvfb.terminate()
         self.xvfb.wait()
         shutil.rmtree(self.home, ignore_errors=True)

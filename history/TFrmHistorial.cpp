@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QShowEvent>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
@@ -134,7 +135,8 @@ bool TFrmHistorial::askQuestion(QWidget *owner, const QString &text)
 void TFrmHistorial::showEvent(QShowEvent *event)
 {
     FixedDialog::showEvent(event);
-    FormShow();
+    if (!event->spontaneous())
+        FormShow();
 }
 
 bool TFrmHistorial::eventFilter(QObject *watched, QEvent *event)

@@ -3,6 +3,7 @@
 #include "platform/FormStyle.h"
 
 #include <QKeyEvent>
+#include <QShowEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -126,7 +127,8 @@ void TFrmConfigurar::selectSong()
 
 void TFrmConfigurar::showEvent(QShowEvent *event)
 {
-    FormShow();
+    if (!event->spontaneous())
+        FormShow();
     FixedDialog::showEvent(event);
 }
 

@@ -3,6 +3,7 @@
 #include "FormStyle.h"
 
 #include <QKeyEvent>
+#include <QShowEvent>
 
 FixedDialog::FixedDialog(int clientWidth, int clientHeight, QWidget *parent)
     : QDialog(parent)
@@ -12,7 +13,10 @@ FixedDialog::FixedDialog(int clientWidth, int clientHeight, QWidget *parent)
 
 void FixedDialog::showEvent(QShowEvent *event)
 {
-    FormStyle::centreOnScreen(this);
+    // Only the program's own showing centres the dialog; a restore from the taskbar leaves it
+    // where the player put it.
+    if (!event->spontaneous())
+        FormStyle::centreOnScreen(this);
     QDialog::showEvent(event);
 }
 

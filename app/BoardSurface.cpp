@@ -1,7 +1,5 @@
 #include "BoardSurface.h"
 
-#include <QMouseEvent>
-
 BoardSurface::BoardSurface(QWidget *parent)
     : QWidget(parent)
 {
@@ -9,16 +7,4 @@ BoardSurface::BoardSurface(QWidget *parent)
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, Green);
     setPalette(palette);
-}
-
-void BoardSurface::mousePressEvent(QMouseEvent *event)
-{
-    // Accepting the press keeps its release here.
-    event->accept();
-}
-
-void BoardSurface::mouseReleaseEvent(QMouseEvent *event)
-{
-    event->accept();
-    Q_EMIT released(event->button());
 }

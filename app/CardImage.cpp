@@ -54,7 +54,6 @@ void CardImage::mouseReleaseEvent(QMouseEvent *event)
     event->accept();
     if (click)
         Q_EMIT clicked(m_tag);
-    Q_EMIT released(event->button());
 }
 
 void CardImage::mouseDoubleClickEvent(QMouseEvent *event)

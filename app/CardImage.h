@@ -4,8 +4,8 @@
 #include <QWidget>
 
 // One card of the board: a picture control with a Tag, painting its bitmap at its top-left
-// corner. A click is a left press and release over the same card; every release of any button
-// is reported too, after the click.
+// corner. A click is a left press and release over the same card. (The main window routes the
+// releases of the other buttons itself, by where they happen.)
 class CardImage : public QWidget
 {
     Q_OBJECT
@@ -24,7 +24,6 @@ public:
 
 Q_SIGNALS:
     void clicked(int tag);
-    void released(Qt::MouseButton button);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QStatusBar>
 #include <QTimer>
 
@@ -101,6 +102,9 @@ TFrmPrincipal::TFrmPrincipal(
     m_timer->setInterval(TickMilliseconds);
     connect(m_timer, &QTimer::timeout, this, &TFrmPrincipal::Timer1Timer);
     m_timer->start();
+    // Releases reach the widget that took the press, wherever the pointer is by then, so they
+    // are caught on their way to any widget of this window and routed by where they happen.
+    qApp->installEventFilter(this);
     ApplicationErrorBox::run([this] { FormCreate(); });
 }
 
@@ -122,14 +126,12 @@ QWidget *TFrmPrincipal::board() const
 void TFrmPrincipal::createBoard()
 {
     auto *surface = new BoardSurface(this);
-    connect(surface, &BoardSurface::released, this, &TFrmPrincipal::Image1MouseUp);
     for (int tag = 0; tag < GameState::CardCount; ++tag) {
         auto *card = new CardImage(tag, surface);
         card->setObjectName(QStringLiteral("Image%1").arg(ControlNumbers[tag]));
         card->move(FirstCardOffset + CardPitch * (tag % Columns),
             FirstCardOffset + CardPitch * (tag / Columns));
         connect(card, &CardImage::clicked, this, &TFrmPrincipal::Image1Click);
-        connect(card, &CardImage::released, this, &TFrmPrincipal::Image1MouseUp);
         m_cards[tag] = card;
     }
     setCentralWidget(surface);
@@ -234,6 +236,28 @@ void TFrmPrincipal::closeEvent(QCloseEvent *event)
 {
     FormClose();
     event->accept();
+}
+
+bool TFrmPrincipal::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::MouseButtonRelease && watched->isWidgetType()
+        && static_cast<QWidget *>(watched)->window() == this)
+        return routeRelease(*static_cast<QMouseEvent *>(event));
+    return QMainWindow::eventFilter(watched, event);
+}
+
+bool TFrmPrincipal::routeRelease(const QMouseEvent &release)
+{
+    // A left release completes a card's click where it was pressed, and the game acts on no
+    // left release.
+    if (release.button() == Qt::LeftButton)
+        return false;
+    // Over a card or the bare board between them the release settles; over the status bar,
+    // the menu bar or outside the window it does nothing.
+    const QWidget *under = QApplication::widgetAt(release.globalPosition().toPoint());
+    if (under && (under == board() || board()->isAncestorOf(under)))
+        Image1MouseUp(release.button());
+    return true;
 }
 
 void TFrmPrincipal::FormClose()

@@ -11,6 +11,7 @@
 class CardImage;
 class PictureList;
 class QLabel;
+class QMouseEvent;
 class QTimer;
 class RandomSource;
 class TFrmConfigurar;
@@ -47,6 +48,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void FormCreate();
@@ -84,6 +86,7 @@ private:
     void showHistoryViewer() override;
 
     void showFromList(const PictureList &list, int index, int tag);
+    bool routeRelease(const QMouseEvent &release);
 
     GameState &m_state;
     SongState &m_songs;

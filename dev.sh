@@ -20,7 +20,7 @@ build_packages=(
 )
 test_packages=(
     googletest libgtest-dev libgmock-dev
-    xvfb xauth xdotool x11-utils x11-apps imagemagick libxcb1-dev
+    xvfb xauth xdotool x11-utils x11-apps imagemagick libxcb1-dev openbox wmctrl
     pulseaudio pulseaudio-utils sox fluidsynth abcmidi
     desktop-file-utils appstream dpkg-dev file python3
     clang libclang-rt-14-dev

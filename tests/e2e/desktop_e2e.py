@@ -1,0 +1,233 @@
+#!/usr/bin/env python3
+"""What the desktop shows and delivers, in a real X server with a window manager (openbox):
+every window's title exactly as captioned, right-button releases settling by where they happen,
+dialogs that a restore from minimised leaves as they were, the error box, and the close box
+ending the program.
+
+    desktop_e2e.py PROGRAM
+"""
+
+import os
+import socket
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from xsession import XSession  # noqa: E402
+
+GREEN = (0, 128, 0)
+CARD, FIRST, PITCH, COLUMNS = 79, 17, 89, 8
+CLIENT_HEIGHT, STATUS_BAR_HEIGHT = 488, 19
+RIGHT = 3
+
+HISTORY = (b"\xef\xbb\xbf[Ann]\r\nTiempo=01:00\r\nIntentos=5\r\n\r\n"
+           b"[Bob]\r\nTiempo=02:00\r\nIntentos=3\r\n\r\n")
+ANOTHER_RESULT = b"[Cid]\r\nTiempo=00:10\r\nIntentos=1\r\n\r\n"
+
+
+def fail(message):
+    print("FAIL:", message)
+    sys.exit(1)
+
+
+def wait_until(condition, what, timeout=5):
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        if condition():
+            return
+        time.sleep(0.05)
+    fail(what)
+
+
+class MainWindow:
+    def __init__(self, session):
+        self.session = session
+        self.window = session.wait_for_window("Brivando")
+        time.sleep(0.3)
+        x, y, width, height = session.geometry(self.window)
+        screen = session.screenshot()
+        top = next((row for row in range(y, y + height) if screen.pixel(x + 3, row) == GREEN), None)
+        if top is None:
+            fail("no green board in the window")
+        self.left, self.top, self.width, self.menu_top = x, top, width, y
+
+    # Places on the screen.
+    def card(self, tag):
+        return (self.left + FIRST + PITCH * (tag % COLUMNS) + CARD // 2,
+                self.top + FIRST + PITCH * (tag // COLUMNS) + CARD // 2)
+
+    def gap(self):
+        return self.left + FIRST + CARD + 5, self.top + FIRST + CARD // 2
+
+    def status_bar(self):
+        return self.left + 100, self.top + CLIENT_HEIGHT - STATUS_BAR_HEIGHT // 2
+
+    def menu_bar(self):
+        return self.left + self.width - 60, (self.menu_top + self.top) // 2
+
+    def outside(self):
+        return self.left - 40, self.top + 100
+
+    def picture(self, tag):
+        x, y = self.card(tag)
+        return self.session.screenshot().region(x - CARD // 2, y - CARD // 2, CARD, CARD)
+
+    def menu(self, menu_index, steps_up):
+        """Opens the menu_index-th menu and picks the item steps_up from its bottom. Going up
+        from the top of a menu wraps round to its bottom, whether or not an item starts
+        highlighted; separators are skipped."""
+        self.session.click(self.left + 12, (self.menu_top + self.top) // 2)
+        time.sleep(0.3)
+        self.session.key(*(["Right"] * menu_index + ["Up"] * steps_up + ["Return"]))
+
+
+def check_dialog_titles(session, board):
+    for menu_index, steps_up, title, close_keys in (
+            (3, 2, "How To Play", ["Return"]),
+            (3, 1, "About Brivando", ["Return"]),
+            (1, 1, "Select Song", None)):
+        board.menu(menu_index, steps_up)
+        dialog = session.wait_for_window(title)
+        if close_keys:
+            session.key(*close_keys)
+        else:
+            session.run("wmctrl", "-i", "-c", dialog)  # the close box
+        if not session.window_gone(title):
+            fail(f"'{title}' did not close")
+
+
+def turn(board, tag, back):
+    board.session.click(*board.card(tag))
+    wait_until(lambda: board.picture(tag) != back, f"card {tag} did not turn")
+    return board.picture(tag)
+
+
+def find_a_miss(board, back):
+    """Two cards of different faces, left turned."""
+    for first in range(0, 36, 2):
+        second = first + 1
+        if turn(board, first, back) != turn(board, second, back):
+            return first, second
+        board.session.click(*board.card(second), RIGHT)  # a pair: settle it, try the next two
+    fail("no two cards of different faces")
+
+
+def check_release_routing(session, board):
+    back = board.picture(39)
+    card_a, card_b = board.card(38), board.card(39)
+    cases = [  # press, release, settles
+        ("card", card_a, "another card", card_b, True),
+        ("card", card_a, "the gap between cards", board.gap(), True),
+        ("the gap between cards", board.gap(), "a card", card_b, True),
+        ("card", card_a, "the status bar", board.status_bar(), False),
+        ("card", card_a, "the menu bar", board.menu_bar(), False),
+        ("card", card_a, "outside the window", board.outside(), False),
+        ("the gap between cards", board.gap(), "the status bar", board.status_bar(), False),
+        ("the status bar", board.status_bar(), "a card", card_b, True),
+        ("the status bar", board.status_bar(), "the gap between cards", board.gap(), True),
+        ("the menu bar", board.menu_bar(), "a card", card_b, True),
+    ]
+    first, second = find_a_miss(board, back)
+    face = board.picture(first)
+    for pressed, start, released, end, settles in cases:
+        session.drag(start, end, RIGHT)
+        if settles:
+            wait_until(lambda: board.picture(first) == back,
+                       f"a right press on {pressed} released over {released} did not settle")
+            turn(board, first, back)
+            turn(board, second, back)
+        else:
+            time.sleep(0.3)
+            if board.picture(first) != face:
+                fail(f"a right press on {pressed} released over {released} settled")
+    # Leave the board settled for what follows.
+    session.click(*board.card(first), RIGHT)
+    wait_until(lambda: board.picture(first) == back, "a right click on a card did not settle")
+
+
+def client_pixels(session, window):
+    x, y, width, height = session.geometry(window)
+    return (x, y), session.screenshot().region(x, y, width, height)
+
+
+def check_restore_keeps_the_viewer(session, board, history_file):
+    board.menu(2, 1)
+    viewer = session.wait_for_window("Game History")
+    session.run("xdotool", "windowmove", "--sync", viewer, "40", "60")
+    x, y, _, _ = session.geometry(viewer)
+    session.click(x + 100, y + 36)  # selects the first row
+    time.sleep(0.3)
+    before = client_pixels(session, viewer)
+    with open(history_file, "ab") as file:
+        file.write(ANOTHER_RESULT)
+    for minimised, what in ((viewer, "the viewer"), (board.window, "the main window")):
+        session.run("xdotool", "windowminimize", "--sync", minimised)
+        session.run("xdotool", "windowactivate", "--sync", minimised)
+        session.run("xdotool", "windowactivate", "--sync", viewer)
+        wait_until(lambda: client_pixels(session, viewer) == before,
+                   f"restoring {what} moved the viewer, reloaded its list or dropped its selection")
+
+    # The Reset question, answered No; then Close.
+    session.click(x + 225 + 37, y + 145 + 12)
+    session.wait_for_window("Confirmation")
+    session.key("Escape")
+    if not session.window_gone("Confirmation"):
+        fail("the question did not close")
+    session.click(x + 306 + 37, y + 145 + 12)  # Close
+    if not session.window_gone("Game History"):
+        fail("the viewer did not close")
+
+
+def check_error_box_title(session, board, history_file):
+    os.remove(history_file)
+    unopenable = socket.socket(socket.AF_UNIX)  # a file that cannot be opened, even by root
+    unopenable.bind(history_file)
+    board.menu(2, 1)
+    deadline = time.monotonic() + 10
+    while time.monotonic() < deadline:
+        boxes = [window for window in session.windows_named("Brivando") if window != board.window]
+        if boxes:
+            session.check_title(boxes[0], "Brivando")
+            break
+        time.sleep(0.05)
+    else:
+        fail("no error box")
+    session.key("Return")
+    session.wait_for_window("Game History")
+    session.key("Return")
+    if not session.window_gone("Game History"):
+        fail("the viewer did not close")
+
+
+def main():
+    program = sys.argv[1]
+    session = XSession(window_manager=True)
+    try:
+        history_file = os.path.join(session.env["XDG_DATA_HOME"], "Brivando", "Historial.dat")
+        os.makedirs(os.path.dirname(history_file))
+        with open(history_file, "wb") as file:
+            file.write(HISTORY)
+        session.start([program])
+        board = MainWindow(session)
+
+        check_dialog_titles(session, board)
+        check_release_routing(session, board)
+        check_restore_keeps_the_viewer(session, board, history_file)
+        check_error_box_title(session, board, history_file)
+
+        # The close box (Alt+F4 asks openbox to close the focused window) ends the program.
+        session.run("xdotool", "windowactivate", "--sync", board.window)
+        session.key("alt+F4")
+        try:
+            code = session.program.wait(timeout=10)
+        except Exception:
+            fail("the program did not end after its close box")
+        if code != 0:
+            fail(f"the program exited with {code}")
+        print("PASS: titles, release routing, restored dialogs, error box and close box")
+    finally:
+        session.close()
+
+
+if __name__ == "__main__":
+    main()

@@ -59,7 +59,7 @@ TFrmGuardarJuego::TFrmGuardarJuego(const GameState &game, QString &historyFolder
     , m_history(QString())
 {
     createControls();
-    FormCreate(historyFolder);
+    ApplicationErrorBox::run([&] { FormCreate(historyFolder); });
 }
 
 void TFrmGuardarJuego::createControls()

@@ -51,7 +51,7 @@ TFrmHistorial::TFrmHistorial(const QString &historyFolder, QWidget *parent)
 {
     createControls();
     createPopupMenu();
-    FormCreate();
+    ApplicationErrorBox::run([this] { FormCreate(); });
 }
 
 TFrmHistorial::~TFrmHistorial()

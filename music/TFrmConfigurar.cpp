@@ -1,5 +1,6 @@
 #include "TFrmConfigurar.h"
 
+#include "platform/ApplicationErrorBox.h"
 #include "platform/FormStyle.h"
 
 #include <QKeyEvent>
@@ -33,7 +34,7 @@ TFrmConfigurar::TFrmConfigurar(
     , m_library(songs, random, player)
 {
     buildLayout();
-    FormCreate();
+    ApplicationErrorBox::run([this] { FormCreate(); });
 }
 
 void TFrmConfigurar::buildLayout()

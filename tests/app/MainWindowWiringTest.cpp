@@ -1,0 +1,278 @@
+// The main window with the real dialogs and song library behind it, put together as the program
+// does: the Audio menu, the close paths, the completion hand-off and the creation errors.
+
+#include "app/CardImage.h"
+#include "app/TFrmPrincipal.h"
+#include "history/TFrmGuardarJuego.h"
+#include "history/TFrmHistorial.h"
+#include "music/SongState.h"
+#include "music/TFrmConfigurar.h"
+#include "platform/ApplicationErrorBox.h"
+#include "platform/MciCommandText.h"
+#include "platform/RandomSource.h"
+
+#include "../music/RecordingPlayer.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPainter>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+#include <stdexcept>
+
+namespace {
+
+const QStringList SongNames { QStringLiteral("Alpha"), QStringLiteral("Beta"),
+    QStringLiteral("Gamma") };
+
+// A player whose every command fails with an error, as a broken sound set-up might.
+class ThrowingPlayer : public CommandPlayer
+{
+public:
+    int sendCommand(const QString &) override { throw std::runtime_error("no sound device"); }
+};
+
+// Does something to a dialog once it runs modally. It polls without waiting in a loop of its
+// own, as the program itself handles pending events just before it opens its dialogs.
+void whenModal(QWidget *dialog, const std::function<void()> &action)
+{
+    auto *poll = new QTimer(dialog);
+    QObject::connect(poll, &QTimer::timeout, dialog, [poll, dialog, action] {
+        if (QApplication::activeModalWidget() != dialog)
+            return;
+        poll->deleteLater();
+        poll->stop();
+        action();
+    });
+    poll->start(10);
+}
+
+} // namespace
+
+class MainWindowWiringTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_songsFolder;
+    QTemporaryDir m_dataHome;
+    GameState m_game;
+    SongState m_songs;
+    QString m_historyFolder;
+    std::unique_ptr<RandomSource> m_random;
+    RecordingPlayer m_player;
+    std::unique_ptr<TFrmPrincipal> m_window;
+    TFrmConfigurar *m_songDialog = nullptr;
+    TFrmGuardarJuego *m_resultDialog = nullptr;
+    TFrmHistorial *m_viewer = nullptr;
+    QStringList m_errors;
+
+    // The windows in the program's order; the songs come from a folder of the test's own.
+    void createWindows(CommandPlayer &player)
+    {
+        m_window = std::make_unique<TFrmPrincipal>(m_game, m_songs, *m_random);
+        m_songs.SongsFolder = m_songsFolder.path() + u'/';
+        m_songDialog = new TFrmConfigurar(m_songs, *m_random, player, m_window.get());
+        m_resultDialog = new TFrmGuardarJuego(m_game, m_historyFolder, m_window.get());
+        m_viewer = new TFrmHistorial(m_historyFolder, m_window.get());
+        m_window->setDialogs(m_songDialog, m_resultDialog, m_viewer);
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    }
+
+    QAction *action(const char *name) const
+    {
+        return m_window->findChild<QAction *>(QString::fromLatin1(name));
+    }
+
+    QString rowText(int row) const { return m_songDialog->LstBoxCanciones->item(row)->text(); }
+
+    QStringList startCommands(int row) const
+    {
+        const QString path = m_songs.SongsFolder + rowText(row) + QStringLiteral(".mid");
+        return { QStringLiteral("stop midi"), QStringLiteral("close midi"),
+            QStringLiteral("open ") + MciCommandText::quoted(path)
+                + QStringLiteral(" type mpegvideo alias midi"),
+            QStringLiteral("play midi repeat") };
+    }
+
+    static QStringList stopCommands()
+    {
+        return { QStringLiteral("stop midi"), QStringLiteral("close midi") };
+    }
+
+    QImage expectedFace(int tag) const
+    {
+        const QImage face(QStringLiteral(":/faces/face%1.png")
+                              .arg(m_game.Board[tag].Face, 2, 10, QLatin1Char('0')));
+        QImage expected(face.size(), QImage::Format_RGB32);
+        expected.fill(QColor(0, 128, 0));
+        QPainter(&expected).drawImage(0, 0, face);
+        return expected;
+    }
+
+    int partnerOf(int tag) const
+    {
+        for (int other = 0; other < GameState::CardCount; ++other)
+            if (other != tag && m_game.Board[other].Face == m_game.Board[tag].Face)
+                return other;
+        return -1;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_songsFolder.isValid() && m_dataHome.isValid());
+        qputenv("XDG_DATA_HOME", m_dataHome.path().toLocal8Bit());
+        for (const QString &name : SongNames) {
+            QFile song(m_songsFolder.filePath(name + QStringLiteral(".mid")));
+            QVERIFY(song.open(QIODevice::WriteOnly));
+            song.write("MThd");
+        }
+    }
+
+    void init()
+    {
+        m_errors.clear();
+        ApplicationErrorBox::setPresenter([this](const QString &text) { m_errors << text; });
+        m_game = GameState();
+        m_songs = SongState();
+        m_random = std::make_unique<RandomSource>([] { return 11u; });
+        m_player.commands.clear();
+    }
+
+    void cleanup()
+    {
+        m_window.reset();
+        ApplicationErrorBox::setPresenter({});
+    }
+
+    void startUpPlaysASongAndEveryClosePathStopsIt_data()
+    {
+        QTest::addColumn<bool>("exitCommand");
+        QTest::newRow("File > Exit") << true;
+        QTest::newRow("the close box") << false;
+    }
+    void startUpPlaysASongAndEveryClosePathStopsIt()
+    {
+        QFETCH(bool, exitCommand);
+        createWindows(m_player);
+        QCOMPARE(m_player.commands, startCommands(m_songs.CurrentSong));
+        QVERIFY(m_songs.IsPlaying);
+
+        m_player.commands.clear();
+        if (exitCommand)
+            action("Salir1")->trigger();
+        else
+            QVERIFY(m_window->close());
+        QVERIFY(!m_window->isVisible());
+        QCOMPARE(m_player.commands, stopCommands());
+        QVERIFY(!m_songs.IsPlaying);
+        QVERIFY(m_errors.isEmpty());
+    }
+
+    void audioMenuDrivesTheSongs()
+    {
+        createWindows(m_player);
+        const int startUpSong = m_songs.CurrentSong;
+
+        m_player.commands.clear();
+        action("Detenermsica1")->trigger();
+        QCOMPARE(m_player.commands, stopCommands());
+        QVERIFY(!m_songs.IsPlaying);
+
+        m_player.commands.clear();
+        action("Escucharreiniciarcancinpredeterminada1")->trigger();
+        QCOMPARE(m_player.commands, startCommands(startUpSong));
+        QVERIFY(m_songs.IsPlaying);
+
+        // Random draws until one lands on another song: each starts the row it drew.
+        QSet<int> drawn;
+        for (int draw = 0; draw < 50 && drawn.size() < SongNames.size(); ++draw) {
+            m_player.commands.clear();
+            action("Escucharcancinaleatorea1")->trigger();
+            QCOMPARE(m_player.commands, startCommands(m_songs.CurrentSong));
+            drawn << m_songs.CurrentSong;
+        }
+        QCOMPARE(drawn.size(), SongNames.size());
+
+        QString nowPlaying;
+        whenModal(m_songDialog, [&] {
+            nowPlaying = m_songDialog->LblReproActual->text();
+            QCOMPARE(m_songDialog->LstBoxCanciones->count(), SongNames.size());
+            m_songDialog->findChild<QPushButton *>(QStringLiteral("Button2"))->click();
+        });
+        action("Elegircancin1")->trigger();
+        QCOMPARE(nowPlaying, QStringLiteral("Now playing: ") + rowText(m_songs.CurrentSong));
+        QVERIFY(m_errors.isEmpty());
+    }
+
+    void completionShowsEveryFaceAndTheResultTexts()
+    {
+        createWindows(m_player);
+        QList<int> order;
+        for (int tag = 0; tag < GameState::CardCount; ++tag)
+            if (!order.contains(tag))
+                order << tag << partnerOf(tag);
+        for (int index = 0; index < order.size() - 2; index += 2) {
+            QTest::mouseClick(m_window->card(order[index]), Qt::LeftButton);
+            QTest::mouseClick(m_window->card(order[index + 1]), Qt::LeftButton);
+            QTest::mouseClick(m_window->card(order[index + 1]), Qt::RightButton);
+        }
+        m_game.FailedAttempts = 7; // as if the player had missed seven times
+
+        QStringList labels;
+        QList<int> wrongCards;
+        QStringList listed;
+        whenModal(m_resultDialog, [&] {
+            labels << m_resultDialog->LblErrores->text() << m_resultDialog->LblTiempo->text();
+            for (int tag = 0; tag < GameState::CardCount; ++tag)
+                if (m_window->card(tag)->grab().toImage() != expectedFace(tag))
+                    wrongCards << tag;
+            whenModal(m_viewer, [&] {
+                for (int row = 0; row < m_viewer->LstHistorial->topLevelItemCount(); ++row)
+                    listed << m_viewer->LstHistorial->topLevelItem(row)->text(1);
+                m_viewer->Button3->click();
+            });
+            m_resultDialog->EditNombre->setText(QStringLiteral("Ada"));
+            m_resultDialog->BtnGuardar->click();
+        });
+        QTest::mouseClick(m_window->card(order[order.size() - 2]), Qt::LeftButton);
+        QTest::mouseClick(m_window->card(order.last()), Qt::LeftButton);
+
+        QCOMPARE(labels,
+            QStringList({ QStringLiteral("Failed attempts: 7"),
+                QStringLiteral("Elapsed time: ") + m_game.ElapsedText }));
+        QCOMPARE(wrongCards, QList<int>());
+        QCOMPARE(listed, QStringList { QStringLiteral("Ada") });
+        QVERIFY(m_errors.isEmpty());
+    }
+
+    void creationErrorIsShownAndStartUpGoesOn()
+    {
+        ThrowingPlayer player;
+        createWindows(player);
+        QCOMPARE(m_errors, QStringList { QStringLiteral("no sound device") });
+        // The song dialog was made whole up to the failing start-up song, and the windows
+        // after it were created as usual.
+        QCOMPARE(m_songDialog->windowTitle(), QStringLiteral("Select Song"));
+        QCOMPARE(m_songDialog->LstBoxCanciones->count(), SongNames.size());
+        QCOMPARE(m_resultDialog->windowTitle(), QStringLiteral("Game Completed"));
+        QCOMPARE(m_viewer->windowTitle(), QStringLiteral("Game History"));
+        QVERIFY(m_historyFolder.endsWith(QStringLiteral("/Brivando/")));
+        m_errors.clear();
+    }
+};
+
+QTEST_MAIN(MainWindowWiringTest)
+#include "MainWindowWiringTest.moc"

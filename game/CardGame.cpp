@@ -4,6 +4,8 @@
 #include "StatusTexts.h"
 #include "platform/RandomSource.h"
 
+#include <algorithm>
+
 CardGame::CardGame(GameState &state, GameDisplay &display, RandomSource &random)
     : m_state(state)
     , m_display(display)
@@ -39,7 +41,9 @@ void CardGame::deal()
 {
     // Each face takes the first two free positions that uniform draws hit, which makes every
     // arrangement of the pairs equally likely.
-    const int positions = m_state.NumRegistros + 1;
+    // Draws beyond the board, or more faces than it has pairs of places for, would reach
+    // outside it or never find a free place.
+    const int positions = std::clamp(m_state.NumRegistros + 1, 0, GameState::CardCount);
     const auto drawFreePosition = [&] {
         int position;
         do {
@@ -47,7 +51,7 @@ void CardGame::deal()
         } while (m_state.Board[position].Face != GameState::NoFace);
         return position;
     };
-    const int faces = m_display.faceCount();
+    const int faces = std::min(m_display.faceCount(), positions / 2);
     for (int face = 0; face < faces; ++face) {
         m_state.Board[drawFreePosition()].Face = face;
         m_state.Board[drawFreePosition()].Face = face;

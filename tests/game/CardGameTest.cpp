@@ -415,6 +415,55 @@ TEST(Deal, gamesStartedAtOnceStillDiffer)
     EXPECT_NE(state.Board, first);
 }
 
+TEST(Deal, fixedSeedGivesTheSameBoard)
+{
+    // A change to the deal or to the seeding shows here first: this is the board the seed 2024
+    // has always given.
+    RandomSource random([] { return 2024u; });
+    GameState state;
+    state.NumRegistros = HighestTag;
+    RecordingDisplay display;
+    CardGame game(state, display, random);
+    game.StartNewGame();
+
+    std::array<std::int32_t, GameState::CardCount> faces {};
+    for (int tag = 0; tag < GameState::CardCount; ++tag)
+        faces[tag] = state.Board[tag].Face;
+    // clang-format off
+    const std::array<std::int32_t, GameState::CardCount> expected {
+        5, 16, 15, 13, 4, 12, 0, 12,
+        11, 8, 0, 18, 6, 19, 8, 3,
+        9, 17, 16, 10, 18, 2, 19, 15,
+        6, 14, 14, 11, 2, 3, 17, 10,
+        7, 5, 9, 7, 1, 4, 1, 13,
+    };
+    // clang-format on
+    EXPECT_EQ(faces, expected);
+}
+
+TEST(Deal, endsWhenTheBoardCannotHoldEveryFace)
+{
+    // More faces than pairs of places, or a highest position past the board, must neither hang
+    // the deal nor reach outside the board: the board takes as many pairs as it holds.
+    for (const auto &[faces, highestTag] : { std::pair { 21, HighestTag }, std::pair { 20, 45 } }) {
+        RandomSource random([] { return 3u; });
+        GameState state;
+        state.NumRegistros = highestTag;
+        RecordingDisplay display;
+        display.faces = faces;
+        CardGame game(state, display, random);
+        game.StartNewGame();
+        std::map<int, int> dealt;
+        for (const CardSlot &slot : state.Board)
+            ++dealt[slot.Face];
+        EXPECT_EQ(dealt.size(), std::size_t(GameState::PairCount));
+        for (const auto &[face, count] : dealt) {
+            EXPECT_TRUE(face >= 0 && face < GameState::PairCount) << face;
+            EXPECT_EQ(count, 2) << face;
+        }
+    }
+}
+
 TEST(StatusTexts, clockTextPadsMinutesAndSeconds)
 {
     EXPECT_EQ(StatusTexts::clockText(0, 0), QStringLiteral("00:00"));

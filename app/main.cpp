@@ -9,10 +9,78 @@
 #include "platform/RandomSource.h"
 
 #include <QApplication>
+#include <QByteArray>
+#include <QList>
+
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+
+namespace {
+
+constexpr auto NoDisplayMessage
+    = "Brivando needs a graphical desktop (X11 or Wayland) and could not open one.\n";
+
+// Qt reports a display it cannot open with a fatal message, which aborts the program with
+// advice to reinstall it. While the application object is made, Qt's messages are held back: a
+// fatal one becomes one plain line and exit status 1, and the rest are passed on once the
+// display is open.
+struct HeldMessage
+{
+    QtMsgType type;
+    // The context's texts belong to whoever sent the message, so they are copied.
+    QByteArray file;
+    int line;
+    QByteArray function;
+    QByteArray category;
+    QString text;
+};
+
+QtMessageHandler passOnHandler = nullptr;
+std::mutex heldMutex;
+QList<HeldMessage> heldMessages;
+
+void holdMessage(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    if (type == QtFatalMsg) {
+        std::fputs(NoDisplayMessage, stderr);
+        std::_Exit(EXIT_FAILURE);
+    }
+    const std::lock_guard lock(heldMutex);
+    heldMessages.append(
+        { type, context.file, context.line, context.function, context.category, text });
+}
+
+void holdStartupMessages()
+{
+    passOnHandler = qInstallMessageHandler(holdMessage);
+}
+
+// Qt's message pattern treats a missing text unlike an empty one.
+const char *textOrNull(const QByteArray &bytes)
+{
+    return bytes.isNull() ? nullptr : bytes.constData();
+}
+
+void passOnStartupMessages()
+{
+    qInstallMessageHandler(passOnHandler);
+    const std::lock_guard lock(heldMutex);
+    for (const HeldMessage &message : std::as_const(heldMessages)) {
+        const QMessageLogContext context(textOrNull(message.file), message.line,
+            textOrNull(message.function), textOrNull(message.category));
+        passOnHandler(message.type, context, message.text);
+    }
+    heldMessages.clear();
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
+    holdStartupMessages();
     QApplication application(argc, argv);
+    passOnStartupMessages();
     QApplication::setApplicationName(QStringLiteral("brivando"));
     QApplication::setApplicationVersion(QStringLiteral(BRIVANDO_VERSION));
     QApplication::setDesktopFileName(QStringLiteral("brivando"));

@@ -18,6 +18,10 @@
 
 namespace {
 
+// The desktop entry's base name: Wayland compositors match the window's app id against it to
+// find the icon and the launcher.
+constexpr auto DesktopFileName = "org.example.brivando";
+
 constexpr auto NoDisplayMessage
     = "Brivando needs a graphical desktop (X11 or Wayland) and could not open one.\n";
 
@@ -83,7 +87,7 @@ int main(int argc, char *argv[])
     passOnStartupMessages();
     QApplication::setApplicationName(QStringLiteral("brivando"));
     QApplication::setApplicationVersion(QStringLiteral(BRIVANDO_VERSION));
-    QApplication::setDesktopFileName(QStringLiteral("brivando"));
+    QApplication::setDesktopFileName(QLatin1String(DesktopFileName));
 
     // What the windows share for the whole run.
     GameState game;

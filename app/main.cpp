@@ -44,13 +44,34 @@ QtMessageHandler passOnHandler = nullptr;
 std::mutex heldMutex;
 QList<HeldMessage> heldMessages;
 
+// Qt's message pattern treats a missing text unlike an empty one.
+const char *textOrNull(const QByteArray &bytes)
+{
+    return bytes.isNull() ? nullptr : bytes.constData();
+}
+
+// The caller holds heldMutex.
+void passOnHeldMessages()
+{
+    for (const HeldMessage &message : std::as_const(heldMessages)) {
+        const QMessageLogContext context(textOrNull(message.file), message.line,
+            textOrNull(message.function), textOrNull(message.category));
+        passOnHandler(message.type, context, message.text);
+    }
+    heldMessages.clear();
+}
+
 void holdMessage(QtMsgType type, const QMessageLogContext &context, const QString &text)
 {
+    const std::lock_guard lock(heldMutex);
     if (type == QtFatalMsg) {
+        // Qt's own account of the failure stays at hand for whoever asks for it the usual way.
+        if (qEnvironmentVariableIsSet("QT_DEBUG_PLUGINS")) {
+            passOnHeldMessages();
+        }
         std::fputs(NoDisplayMessage, stderr);
         std::_Exit(EXIT_FAILURE);
     }
-    const std::lock_guard lock(heldMutex);
     heldMessages.append(
         { type, context.file, context.line, context.function, context.category, text });
 }
@@ -60,22 +81,11 @@ void holdStartupMessages()
     passOnHandler = qInstallMessageHandler(holdMessage);
 }
 
-// Qt's message pattern treats a missing text unlike an empty one.
-const char *textOrNull(const QByteArray &bytes)
-{
-    return bytes.isNull() ? nullptr : bytes.constData();
-}
-
 void passOnStartupMessages()
 {
     qInstallMessageHandler(passOnHandler);
     const std::lock_guard lock(heldMutex);
-    for (const HeldMessage &message : std::as_const(heldMessages)) {
-        const QMessageLogContext context(textOrNull(message.file), message.line,
-            textOrNull(message.function), textOrNull(message.category));
-        passOnHandler(message.type, context, message.text);
-    }
-    heldMessages.clear();
+    passOnHeldMessages();
 }
 
 } // namespace

@@ -5,7 +5,7 @@
 #   ./dev.sh sanitize   the same tests in an AddressSanitizer + UBSan build
 #   ./dev.sh fuzz       build the fuzzers with clang and run each for a while
 #   ./dev.sh bench      build (Release) and run the benchmarks
-#   ./dev.sh package    build the Debian package into build/
+#   ./dev.sh package    build the Debian package into build-deb/, check it with lintian
 set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -18,11 +18,13 @@ build_packages=(
     qt6-base-dev libgl-dev libfluidsynth-dev libasound2-dev
     fluid-soundfont-gm fonts-dejavu-core
 )
+package_packages=(dpkg-dev file lintian)
 test_packages=(
     googletest libgtest-dev libgmock-dev
     xvfb xauth xdotool x11-utils x11-apps imagemagick libxcb1-dev openbox wmctrl
     pulseaudio pulseaudio-utils sox fluidsynth abcmidi
-    desktop-file-utils appstream dpkg-dev file python3
+    weston qt6-wayland
+    desktop-file-utils appstream man-db dpkg-dev file python3
     clang libclang-rt-14-dev
 )
 
@@ -82,9 +84,16 @@ bench)
     cmake --build build-bench --target bench-run
     ;;
 package)
-    install_missing "${build_packages[@]}" dpkg-dev file
-    configure_and_build build -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF
-    (cd build && cpack -G DEB)
+    install_missing "${build_packages[@]}" "${package_packages[@]}"
+    # Built with the flags Debian builds its own packages with: hardening, reproducible paths.
+    export DEB_BUILD_MAINT_OPTIONS=hardening=+all
+    configure_and_build build-deb -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
+        -DBRIVANDO_DEBIAN_PACKAGE=ON \
+        -DCMAKE_CXX_FLAGS="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)" \
+        -DCMAKE_EXE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)"
+    (cd build-deb && cpack -G DEB)
+    # Info tags are shown; any warning or error fails.
+    lintian --fail-on error,warning --display-info build-deb/brivando_*.deb
     ;;
 *)
     sed -n '2,9p' "$0" | sed 's/^# \{0,1\}//'

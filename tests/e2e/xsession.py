@@ -8,18 +8,27 @@ import tempfile
 import time
 
 
-def free_display():
-    for number in range(90, 200):
-        if not os.path.exists(f"/tmp/.X{number}-lock") and not os.path.exists(f"/tmp/.X11-unix/X{number}"):
-            return f":{number}"
-    raise RuntimeError("no free X display number")
+def start_xvfb(width, height):
+    """An Xvfb on a display number it picks itself, so that servers started at the same moment
+    never race for one; returns the process and the display once it accepts clients."""
+    read_end, write_end = os.pipe()
+    xvfb = subprocess.Popen(
+        ["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{width}x{height}x24", "-nolisten", "tcp"],
+        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, pass_fds=(write_end,))
+    os.close(write_end)
+    with os.fdopen(read_end) as announced:
+        number = announced.readline().strip()
+    if not number:
+        xvfb.kill()
+        raise RuntimeError("Xvfb did not start")
+    return xvfb, f":{number}"
 
 
 class XSession:
     WIDTH, HEIGHT = 1280, 1024
 
     def __init__(self, window_manager=False):
-        self.display = free_display()
+        self.xvfb, self.display = start_xvfb(self.WIDTH, self.HEIGHT)
         self.home = tempfile.mkdtemp(prefix="brivando-e2e-")
         self.env = dict(os.environ)
         for name in ("WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_CURRENT_DESKTOP", "QT_SCALE_FACTOR"):
@@ -33,9 +42,6 @@ class XSession:
             QT_QPA_PLATFORM="xcb",
             LC_ALL="C.UTF-8",
         )
-        self.xvfb = subprocess.Popen(
-            ["Xvfb", self.display, "-screen", "0", f"{self.WIDTH}x{self.HEIGHT}x24", "-nolisten", "tcp"],
-            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self._wait_for_server()
         self.window_manager = self._start_window_manager() if window_manager else None
         self.program = None

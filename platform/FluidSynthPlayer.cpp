@@ -25,9 +25,10 @@ namespace {
 constexpr std::array AudioDrivers { "pulseaudio", "alsa" };
 // ALSA's buffer: two periods, one rendered while the other plays.
 constexpr int AlsaPeriods = 2;
-// How long the audio output stays open after the music stops: the stop and start of a switch
-// of songs keep it, and a silent output does not run on for long.
-constexpr std::chrono::seconds OutputLingers { 1 };
+// How long the audio output stays open after the music stops. The stop and the start of a
+// switch of songs come within microseconds and keep it; after a real stop, closing it soon
+// drops the music the sound server still holds, up to a period.
+constexpr std::chrono::milliseconds OutputLingers { 50 };
 
 // Preferred sound fonts; any other *.sf2 of the folder is the last resort.
 constexpr std::array PreferredSoundFonts { "default-GM.sf2", "FluidR3_GM.sf2" };

@@ -15,7 +15,8 @@
 // font is loaded when the first song is asked for (at once for Output::Memory).
 //
 // The audio output is open only while a song plays, and for a moment after it stops so that a
-// switch of songs keeps it: silence costs nothing. Rendering and every change of song take
+// switch of songs keeps it: silence costs nothing, and closing the output also drops what the
+// sound server still holds of the song. Rendering and every change of song take
 // turns under one lock, so a song is never deleted while the audio thread renders it.
 //
 // Without an audio device, or without FluidSynth installed, the player stays silent and says
@@ -35,10 +36,10 @@ public:
     // stereo samples; past the limit FluidSynth ends the quietest fading voices first, which
     // no one hears. Every voice of FluidSynth's default 256 would cost memory.
     static constexpr int Polyphony = 64;
-    // Frames the audio driver renders and hands to the sound server at a time, about 46 ms.
+    // Frames the audio driver renders and hands to the sound server at a time, about 93 ms.
     // Background music needs no low latency, and every period wakes both this program and
     // the sound server: FluidSynth's default of 64 frames wakes them 690 times a second.
-    static constexpr int PeriodFrames = 2048;
+    static constexpr int PeriodFrames = 4096;
     // Larger than any real song (an hour of General MIDI is well under 1 MB): a bigger file
     // is refused like one that is no MIDI file.
     static constexpr qint64 MaxSongBytes = 16 * 1024 * 1024;

@@ -1,6 +1,7 @@
 #include "FluidSynthPlayer.h"
 
 #include "FluidSynthLibrary.h"
+#include "LoudnessLeveller.h"
 #include "MidiChannelScan.h"
 
 #include <QDir>
@@ -217,6 +218,7 @@ private:
     fluid_synth_t *m_synth = nullptr;
     fluid_audio_driver_t *m_driver = nullptr;
     fluid_player_t *m_player = nullptr; // guarded by m_renderMutex
+    LoudnessLeveller m_leveller { SampleRate }; // guarded by m_renderMutex
     int m_soundFontId = -1; // none loaded
     double m_reverbLevel = 0.0;
     double m_chorusLevel = 0.0;
@@ -405,6 +407,7 @@ void FluidSynthPlayer::Engine::startSong(const QByteArray &song)
         }
     }
     setEffectLevels(m_reverbLevel, m_chorusLevel);
+    m_leveller.reset();
     m_player = m_fluid->new_fluid_player(m_synth);
     if (!m_player) {
         return;
@@ -489,6 +492,7 @@ void FluidSynthPlayer::Engine::render(float *left, float *right, int frames)
 {
     std::lock_guard lock(m_renderMutex);
     m_fluid->fluid_synth_write_float(m_synth, frames, left, 0, 1, right, 0, 1);
+    m_leveller.process(left, right, frames);
 }
 
 FluidSynthPlayer::FluidSynthPlayer(Output output, const QString &soundFontFolder)

@@ -261,6 +261,56 @@ MidiFileEdit::Song band()
             notes(DrumChannel, NoProgram, { 36, 38, 36, 38 }) } };
 }
 
+// Chords of three notes, one a beat, on one channel at full volume.
+MidiFileEdit::Track chords(int channel, int program, int root, int beats, int velocity)
+{
+    constexpr int FullVolume = 127;
+    MidiFileEdit::Track track;
+    track.events.push_back(event(0, { 0xB0 | channel, 7, FullVolume }));
+    track.events.push_back(event(0, { 0xB0 | channel, 11, FullVolume }));
+    if (channel != 9) {
+        track.events.push_back(event(0, { 0xC0 | channel, program }));
+    }
+    std::uint64_t tick = 0;
+    for (int beat = 0; beat < beats; ++beat) {
+        const int key = root + (beat % 4) * 2;
+        for (const int note : { key, key + 4, key + 7 }) {
+            track.events.push_back(event(tick, { 0x90 | channel, note, velocity }));
+        }
+        tick += MidiBytes::TicksPerBeat;
+        for (const int note : { key, key + 4, key + 7 }) {
+            track.events.push_back(event(tick, { 0x80 | channel, note, 0 }));
+        }
+    }
+    track.endTick = tick;
+    return track;
+}
+
+// Ordinary General MIDI songs as they come, at their usual levels: a full orchestra playing
+// loud, a band, a piano on its own.
+std::vector<std::pair<QString, QByteArray>> ordinarySongs()
+{
+    constexpr int Beats = 16;
+    constexpr int Loud = 120;
+    constexpr int Moderate = 80;
+    MidiFileEdit::Song orchestra { 1, MidiBytes::TicksPerBeat, {} };
+    const std::array<std::pair<int, int>, 8> sections { { { 48, 60 }, { 61, 60 }, { 56, 72 },
+        { 19, 48 }, { 0, 60 }, { 33, 36 }, { 73, 84 }, { 0, 36 } } };
+    for (int channel = 0; channel < int(sections.size()); ++channel) {
+        const auto &[program, root] = sections[channel];
+        orchestra.tracks.push_back(chords(channel == 7 ? 9 : channel, program, root, Beats, Loud));
+    }
+    const MidiFileEdit::Song piano { 1, MidiBytes::TicksPerBeat,
+        { chords(0, 0, 60, Beats, Moderate) } };
+    return {
+        { QStringLiteral("orchestra"), MidiFileEdit::write(orchestra) },
+        { QStringLiteral("band"),
+            MidiFileEdit::write(
+                MidiFileEdit::oneAfterAnother({ band(), band(), band(), band() })) },
+        { QStringLiteral("piano"), MidiFileEdit::write(piano) },
+    };
+}
+
 // A melody interleaved with system exclusive messages: the General MIDI and GS resets first,
 // then one every few ticks.
 QByteArray systemExclusiveHeavy()
@@ -480,6 +530,39 @@ TEST(ShippedSongs, OneAfterAnotherInAFileOfMegabytesTheyPlay)
     startThroughCommands(mci, folder.path() + QStringLiteral("large.mid"));
     EXPECT_TRUE(isAudible(next(player, 3.0)));
     EXPECT_TRUE(isAudible(next(player, 3.0)));
+}
+
+TEST(ShippedSongs, SoundAsLoudAsOrdinarySongsAndNothingClips)
+{
+    constexpr double ListenSeconds = 20.0;
+    constexpr double MostDecibelsApart = 6.0;
+    SongFolder folder;
+    std::vector<std::pair<QString, QString>> songs; // name, path
+    const QDir shipped(QStringLiteral(BRIVANDO_SHIPPED_SONGS_DIR));
+    for (const QString &name : shipped.entryList({ QStringLiteral("*.mid") }, QDir::Files)) {
+        songs.emplace_back(name, shipped.filePath(name));
+    }
+    for (const auto &[name, bytes] : ordinarySongs()) {
+        folder.addFile(name + QStringLiteral(".mid"), bytes);
+        songs.emplace_back(name, folder.path() + name + QStringLiteral(".mid"));
+    }
+    FluidSynthPlayer player(FluidSynthPlayer::Output::Memory);
+    MciPlayer mci(player);
+    double quietest = 1.0;
+    double loudest = 0.0;
+    for (const auto &[name, path] : songs) {
+        SCOPED_TRACE(name.toStdString());
+        startThroughCommands(mci, path);
+        const std::vector<float> played = next(player, ListenSeconds);
+        const double level = rms(played);
+        std::printf("%-22s RMS %.3f (%.1f dBFS), peak %.3f\n", qPrintable(name), level,
+            20 * std::log10(level), peak(played));
+        EXPECT_LT(peak(played), 1.0F) << "clips";
+        quietest = std::min(quietest, level);
+        loudest = std::max(loudest, level);
+        mci.sendCommand("close midi");
+    }
+    EXPECT_LE(20 * std::log10(loudest / quietest), MostDecibelsApart);
 }
 
 // Two bare synthesisers playing the same song side by side, one with the player's polyphony

@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
 
@@ -152,7 +153,9 @@ void TFrmConfigurar::LstBoxCancionesDblClick()
 
 bool TFrmConfigurar::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == LstBoxCanciones->viewport() && event->type() == QEvent::MouseButtonDblClick) {
+    // The left button's double click only: the right and middle buttons choose nothing.
+    if (watched == LstBoxCanciones->viewport() && event->type() == QEvent::MouseButtonDblClick
+        && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
         LstBoxCancionesDblClick();
         return true;
     }

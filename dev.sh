@@ -21,7 +21,7 @@ build_packages=(
 test_packages=(
     googletest libgtest-dev libgmock-dev
     xvfb xauth xdotool x11-utils x11-apps imagemagick libxcb1-dev
-    pulseaudio pulseaudio-utils sox fluidsynth abcmidi
+    pulseaudio pulseaudio-utils sox fluidsynth abcmidi openbox wmctrl
     desktop-file-utils appstream dpkg-dev file python3
     clang libclang-rt-14-dev
 )

@@ -1,5 +1,9 @@
 #pragma once
 
+#include "MidiBytes.h"
+
+#include "platform/MidiByteReader.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 
@@ -42,91 +46,6 @@ struct Song
 
 namespace detail {
 
-    class Reader
-    {
-    public:
-        explicit Reader(QByteArrayView bytes)
-            : m_bytes(bytes)
-        { }
-
-        bool atEnd() const { return m_position >= m_bytes.size(); }
-        qsizetype position() const { return m_position; }
-
-        std::optional<std::uint8_t> byte()
-        {
-            if (atEnd()) {
-                return std::nullopt;
-            }
-            return static_cast<std::uint8_t>(m_bytes[m_position++]);
-        }
-
-        std::optional<std::uint32_t> bigEndian(int size)
-        {
-            std::uint32_t value = 0;
-            for (int i = 0; i < size; ++i) {
-                const auto next = byte();
-                if (!next) {
-                    return std::nullopt;
-                }
-                value = (value << 8) | *next;
-            }
-            return value;
-        }
-
-        std::optional<std::uint32_t> variableLength()
-        {
-            std::uint32_t value = 0;
-            for (int i = 0; i < 4; ++i) {
-                const auto next = byte();
-                if (!next) {
-                    return std::nullopt;
-                }
-                value = (value << 7) | (*next & 0x7F);
-                if (!(*next & 0x80)) {
-                    return value;
-                }
-            }
-            return std::nullopt;
-        }
-
-        std::optional<QByteArrayView> take(std::uint32_t size)
-        {
-            if (size > static_cast<std::uint64_t>(m_bytes.size() - m_position)) {
-                return std::nullopt;
-            }
-            const QByteArrayView part = m_bytes.sliced(m_position, size);
-            m_position += size;
-            return part;
-        }
-
-        QByteArrayView since(qsizetype start) const
-        {
-            return m_bytes.sliced(start, m_position - start);
-        }
-
-    private:
-        QByteArrayView m_bytes;
-        qsizetype m_position = 0;
-    };
-
-    inline void appendBigEndian(QByteArray &bytes, std::uint32_t value, int size)
-    {
-        for (int shift = (size - 1) * 8; shift >= 0; shift -= 8) {
-            bytes.append(static_cast<char>((value >> shift) & 0xFF));
-        }
-    }
-
-    inline void appendVariableLength(QByteArray &bytes, std::uint64_t value)
-    {
-        QByteArray reversed;
-        reversed.append(static_cast<char>(value & 0x7F));
-        while ((value >>= 7) != 0) {
-            reversed.append(static_cast<char>((value & 0x7F) | 0x80));
-        }
-        std::reverse(reversed.begin(), reversed.end());
-        bytes.append(reversed);
-    }
-
     inline int dataBytes(std::uint8_t status)
     {
         const std::uint8_t kind = status & 0xF0;
@@ -135,7 +54,7 @@ namespace detail {
 
     inline std::optional<Track> readTrack(QByteArrayView chunk)
     {
-        Reader reader(chunk);
+        MidiByteReader reader(chunk);
         Track track;
         std::uint64_t tick = 0;
         std::uint8_t runningStatus = 0;
@@ -161,13 +80,13 @@ namespace detail {
                     track.endTick = tick;
                     return track;
                 }
-                bytes = reader.since(start).toByteArray();
+                bytes = chunk.sliced(start, reader.position() - start).toByteArray();
             } else if (*leading == 0xF0 || *leading == 0xF7) {
                 const auto length = reader.variableLength();
                 if (!length || !reader.take(*length)) {
                     return std::nullopt;
                 }
-                bytes = reader.since(start).toByteArray();
+                bytes = chunk.sliced(start, reader.position() - start).toByteArray();
                 runningStatus = 0;
             } else {
                 std::uint8_t status = *leading;
@@ -198,7 +117,7 @@ namespace detail {
 
 inline std::optional<Song> parse(QByteArrayView file)
 {
-    detail::Reader reader(file);
+    MidiByteReader reader(file);
     const auto id = reader.take(4);
     const auto headerLength = reader.bigEndian(4);
     if (!id || *id != QByteArrayView("MThd") || !headerLength || *headerLength < 6) {
@@ -208,7 +127,7 @@ inline std::optional<Song> parse(QByteArrayView file)
     if (!header) {
         return std::nullopt;
     }
-    detail::Reader fields(*header);
+    MidiByteReader fields(*header);
     Song song;
     song.format = static_cast<int>(fields.bigEndian(2).value_or(0));
     const std::uint32_t trackCount = fields.bigEndian(2).value_or(0);
@@ -235,22 +154,23 @@ inline std::optional<Song> parse(QByteArrayView file)
 inline QByteArray write(const Song &song)
 {
     QByteArray file("MThd");
-    detail::appendBigEndian(file, 6, 4);
-    detail::appendBigEndian(file, static_cast<std::uint32_t>(song.format), 2);
-    detail::appendBigEndian(file, static_cast<std::uint32_t>(song.tracks.size()), 2);
-    detail::appendBigEndian(file, static_cast<std::uint32_t>(song.ticksPerBeat), 2);
+    MidiBytes::appendBigEndian(file, 6, 4);
+    MidiBytes::appendBigEndian(file, static_cast<std::uint32_t>(song.format), 2);
+    MidiBytes::appendBigEndian(file, static_cast<std::uint32_t>(song.tracks.size()), 2);
+    MidiBytes::appendBigEndian(file, static_cast<std::uint32_t>(song.ticksPerBeat), 2);
     for (const Track &track : song.tracks) {
         QByteArray chunk;
         std::uint64_t tick = 0;
         for (const Event &event : track.events) {
-            detail::appendVariableLength(chunk, event.tick - tick);
+            MidiBytes::appendVariableLength(chunk, static_cast<std::uint32_t>(event.tick - tick));
             chunk.append(event.bytes);
             tick = event.tick;
         }
-        detail::appendVariableLength(chunk, std::max(track.endTick, tick) - tick);
+        MidiBytes::appendVariableLength(
+            chunk, static_cast<std::uint32_t>(std::max(track.endTick, tick) - tick));
         chunk.append("\xFF\x2F\x00", 3);
         file.append("MTrk");
-        detail::appendBigEndian(file, static_cast<std::uint32_t>(chunk.size()), 4);
+        MidiBytes::appendBigEndian(file, static_cast<std::uint32_t>(chunk.size()), 4);
         file.append(chunk);
     }
     return file;

@@ -3,13 +3,13 @@
 # server does: one that accepts the connection and never answers, and one stopped (SIGSTOP) in
 # the middle of a song. Runs on an X server of its own with openbox, whose close box is used.
 #
-# Usage: e2e_exit.sh <path of the brivando program>
+# Usage: e2e_exit.sh <path of the brivando program> [limit in ms, 1000 by default]
 set -euo pipefail
 
 program=$1
+readonly exit_limit_ms=${2:-1000}
 [[ -x $program ]] || { echo "no program at $program" >&2; exit 1; }
 
-readonly exit_limit_ms=1000
 readonly settle_seconds=3 # the start-up song reaches the sound server, or gets stuck trying
 
 # shellcheck source=../e2e/sound-session.sh

@@ -12,6 +12,8 @@
 #include <QPushButton>
 #include <QUrl>
 
+#include <utility>
+
 namespace {
 
 constexpr int ClientWidth = 377;
@@ -114,12 +116,21 @@ void TFrmAbout::LblAppSitioWebClick()
     QDesktopServices::openUrl(QUrl(QStringLiteral("https://") + WebAddress));
 }
 
+// A click on the address is a press and a release of the left button, both on it.
 bool TFrmAbout::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == LblAppSitioWeb && event->type() == QEvent::MouseButtonRelease
-        && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
-        ApplicationErrorBox::run([this] { LblAppSitioWebClick(); });
-        return true;
+    const bool press = event->type() == QEvent::MouseButtonPress;
+    const bool release = event->type() == QEvent::MouseButtonRelease;
+    if (watched != LblAppSitioWeb || !(press || release)
+        || static_cast<QMouseEvent *>(event)->button() != Qt::LeftButton) {
+        return QDialog::eventFilter(watched, event);
     }
-    return QDialog::eventFilter(watched, event);
+    const bool overLink
+        = LblAppSitioWeb->rect().contains(static_cast<QMouseEvent *>(event)->position().toPoint());
+    if (press) {
+        m_linkPressed = overLink;
+    } else if (std::exchange(m_linkPressed, false) && overLink) {
+        ApplicationErrorBox::run([this] { LblAppSitioWebClick(); });
+    }
+    return true;
 }

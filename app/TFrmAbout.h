@@ -30,4 +30,6 @@ protected:
 private:
     void FormCreate();
     void LblAppSitioWebClick();
+
+    bool m_linkPressed = false; // the left button went down on the web address
 };

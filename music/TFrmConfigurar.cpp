@@ -7,6 +7,7 @@
 #include <QShowEvent>
 #include <QLabel>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
 
@@ -155,7 +156,9 @@ void TFrmConfigurar::LstBoxCancionesDblClick()
 
 bool TFrmConfigurar::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == LstBoxCanciones->viewport() && event->type() == QEvent::MouseButtonDblClick) {
+    // The left button's double click only: the right and middle buttons choose nothing.
+    if (watched == LstBoxCanciones->viewport() && event->type() == QEvent::MouseButtonDblClick
+        && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
         LstBoxCancionesDblClick();
         return true;
     }

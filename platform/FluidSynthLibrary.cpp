@@ -60,6 +60,6 @@ std::unique_ptr<const FluidSynthLibrary> load()
 
 const FluidSynthLibrary *FluidSynthLibrary::instance()
 {
-    static const std::unique_ptr<const FluidSynthLibrary> library = load();
-    return library.get();
+    static const FluidSynthLibrary *const library = load().release();
+    return library;
 }

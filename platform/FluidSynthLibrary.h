@@ -30,7 +30,7 @@ struct FluidSynthLibrary
     X(fluid_synth_get_chorus_group_level)                                                          \
     X(fluid_synth_set_chorus_group_level)                                                          \
     X(fluid_synth_write_float)                                                                     \
-    X(new_fluid_audio_driver)                                                                      \
+    X(new_fluid_audio_driver2)                                                                     \
     X(delete_fluid_audio_driver)                                                                   \
     X(new_fluid_player)                                                                            \
     X(delete_fluid_player)                                                                         \
@@ -51,8 +51,9 @@ struct FluidSynthLibrary
     static constexpr auto FluidSynthSoname = "libfluidsynth.so.3";
     static constexpr auto AsoundSoname = "libasound.so.2";
 
-    // Loads both libraries on the first call, from whichever thread makes it; they stay loaded
-    // for the rest of the run. Null when a library or any function is missing: the player then
-    // stays silent, as without a sound device.
+    // Loads both libraries on the first call, from whichever thread makes it; they and this
+    // table stay for the rest of the run, also while the process exits (a worker stuck in a
+    // sound server may still be inside them). Null when a library or any function is missing:
+    // the player then stays silent, as without a sound device.
     static const FluidSynthLibrary *instance();
 };

@@ -1,14 +1,21 @@
 #include "FluidSynthPlayer.h"
 
 #include "FluidSynthLibrary.h"
+#include "LoudnessLeveller.h"
 #include "MidiChannelScan.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLoggingCategory>
 
 #include <algorithm>
 #include <array>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <optional>
 
 Q_LOGGING_CATEGORY(lcFluidSynth, "brivando.fluidsynth", QtWarningMsg)
 
@@ -17,6 +24,12 @@ namespace {
 // Tried in this order. JACK is left out on purpose: its first try can start a jackd server and
 // take seconds.
 constexpr std::array AudioDrivers { "pulseaudio", "alsa" };
+// ALSA's buffer: two periods, one rendered while the other plays.
+constexpr int AlsaPeriods = 2;
+// How long the audio output stays open after the music stops. The stop and the start of a
+// switch of songs come within microseconds and keep it; after a real stop, closing it soon
+// drops the music the sound server still holds, up to a period.
+constexpr std::chrono::milliseconds OutputLingers { 50 };
 
 // Preferred sound fonts; any other *.sf2 of the folder is the last resort.
 constexpr std::array PreferredSoundFonts { "default-GM.sf2", "FluidR3_GM.sf2" };
@@ -54,9 +67,10 @@ void routeLibraryMessages(const FluidSynthLibrary &fluid)
 
 // Looped, a song that fails to load (a truncated file) or lasts no time at all restarts again
 // and again inside one pass of FluidSynth's player, locking up the audio thread and everyone
-// waiting for the synthesiser. So a song starts out played once and is switched to looping as
-// soon as the player has loaded it and found that it lasts.
-int loopOnceLoaded(void *player, int)
+// waiting for the synthesiser. So a song starts out played once; FluidSynth calls this first
+// on the song's first tick, once it has loaded the song, and the song loops if it lasts.
+// Finding the length walks every event of the song, so it is done only this once.
+int loopIfTheSongLasts(void *player, int)
 {
     // Only ever called once the library is loaded.
     const FluidSynthLibrary &fluid = *FluidSynthLibrary::instance();
@@ -64,6 +78,7 @@ int loopOnceLoaded(void *player, int)
     if (fluid.fluid_player_get_total_ticks(fluidPlayer) > 0) {
         fluid.fluid_player_set_loop(fluidPlayer, LoopForever);
     }
+    fluid.fluid_player_set_tick_callback(fluidPlayer, nullptr, nullptr);
     return FLUID_OK;
 }
 
@@ -80,78 +95,138 @@ QStringList soundFontCandidates(const QString &folder)
     return candidates;
 }
 
-} // namespace
-
-FluidSynthPlayer::FluidSynthPlayer(Output output, const QString &soundFontFolder)
-    : m_output(output)
-    , m_soundFontFolder(soundFontFolder)
-    , m_worker([this] { run(); })
-{ }
-
-FluidSynthPlayer::~FluidSynthPlayer()
+bool startsAsMidiFile(QFile &file)
 {
-    {
-        std::lock_guard lock(m_mutex);
-        m_quit = true;
-    }
-    m_changed.notify_all();
-    m_worker.join();
+    return file.read(MidiFileSignature.size()) == MidiFileSignature;
 }
 
-bool FluidSynthPlayer::open(const QString &path)
+// A regular file of a song's size that begins as a standard MIDI file; nothing more is read.
+bool looksLikeASong(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.isFile() || info.size() > FluidSynthPlayer::MaxSongBytes) {
+        return false;
+    }
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && startsAsMidiFile(file);
+}
+
+// The whole song, read again on the worker: the file may have changed since it was opened.
+// Nothing for a file that cannot be played.
+std::optional<QByteArray> readSong(const QString &path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        return false;
+    if (!file.open(QIODevice::ReadOnly) || file.size() > FluidSynthPlayer::MaxSongBytes
+        || !startsAsMidiFile(file) || !file.seek(0)) {
+        return std::nullopt;
     }
-    const QByteArray song = file.readAll();
-    if (!song.startsWith(MidiFileSignature)) {
-        return false;
+    QByteArray song = file.read(FluidSynthPlayer::MaxSongBytes + 1);
+    if (song.size() > FluidSynthPlayer::MaxSongBytes) {
+        return std::nullopt;
     }
-    changeRequest([&song](Request &request) {
-        request.song = song;
-        request.playing = false;
-    });
-    return true;
+    return song;
 }
 
-void FluidSynthPlayer::playLooped()
-{
-    changeRequest([](Request &request) { request.playing = true; });
-}
+} // namespace
 
-void FluidSynthPlayer::stop()
+// Everything the worker uses. Shared between the player and the worker, so that a worker left
+// stuck in the audio driver by the destructor never touches freed memory.
+class FluidSynthPlayer::Engine
 {
-    changeRequest([](Request &request) { request.playing = false; });
-}
+public:
+    Engine(Output output, const QString &soundFontFolder)
+        : m_output(output)
+        , m_soundFontFolder(soundFontFolder)
+    { }
 
-void FluidSynthPlayer::close()
-{
-    changeRequest([](Request &request) { request = Request {}; });
-}
-
-void FluidSynthPlayer::renderFrames(float *left, float *right, int frames)
-{
+    // Any thread.
+    void open(const QString &path)
     {
-        std::unique_lock lock(m_mutex);
-        m_changed.wait(lock, [this] { return m_ready && m_carriedOut == m_requested; });
+        changeRequest([&path](Request &request) {
+            request.path = path;
+            ++request.openings;
+            request.playing = false;
+        });
     }
-    if (m_output != Output::Memory || !m_synth) {
-        std::fill_n(left, frames, 0.0F);
-        std::fill_n(right, frames, 0.0F);
-        return;
+    void setPlaying(bool playing)
+    {
+        changeRequest([playing](Request &request) { request.playing = playing; });
     }
-    m_fluid->fluid_synth_write_float(m_synth, frames, left, 0, 1, right, 0, 1);
-}
+    void close()
+    {
+        changeRequest([](Request &request) {
+            request.path.clear();
+            request.playing = false;
+        });
+    }
+    void quit();
+    bool waitUntilFinished(std::chrono::milliseconds limit);
+    bool waitUntilReady();
+    void renderWhenCarriedOut(float *left, float *right, int frames);
 
-bool FluidSynthPlayer::waitUntilReady()
-{
-    std::unique_lock lock(m_mutex);
-    m_changed.wait(lock, [this] { return m_ready; });
-    return m_hasSoundFont;
-}
+    // The worker.
+    void run();
 
-void FluidSynthPlayer::changeRequest(const std::function<void(Request &)> &change)
+private:
+    struct Request
+    {
+        QString path; // empty: nothing open
+        std::uint64_t openings = 0; // tells a reopened file from the one read before
+        bool playing = false;
+    };
+
+    void changeRequest(const std::function<void(Request &)> &change);
+    bool waitForWork(std::unique_lock<std::mutex> &lock);
+    void setUp();
+    bool loadSoundFont();
+    void carryOut(const Request &request);
+    const QByteArray *song(const Request &request);
+    void startSong(const QByteArray &song);
+    void silence();
+    void deletePlayer();
+    void setEffectLevels(double reverb, double chorus);
+    void openAudioOutput();
+    void closeAudioOutput();
+    void tearDown();
+
+    // The audio driver's thread, and renderFrames().
+    static int renderForDriver(void *engine, int frames, int, float **, int outputs, float **out);
+    void render(float *left, float *right, int frames);
+
+    const Output m_output;
+    const QString m_soundFontFolder;
+
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    // Guarded by m_mutex.
+    Request m_request;
+    std::uint64_t m_requested = 0;
+    std::uint64_t m_carriedOut = 0;
+    bool m_ready = false;
+    bool m_hasSoundFont = false;
+    bool m_quit = false;
+    bool m_finished = false;
+
+    // Rendering and every change to the player, the channels and the effects take turns: a
+    // song deleted while the audio thread renders it corrupts FluidSynth's memory.
+    std::mutex m_renderMutex;
+
+    // Owned by the worker; render() uses m_fluid and m_synth only once the worker is ready.
+    // m_fluid stays null when FluidSynth cannot be loaded.
+    const FluidSynthLibrary *m_fluid = nullptr;
+    fluid_settings_t *m_settings = nullptr;
+    fluid_synth_t *m_synth = nullptr;
+    fluid_audio_driver_t *m_driver = nullptr;
+    fluid_player_t *m_player = nullptr; // guarded by m_renderMutex
+    LoudnessLeveller m_leveller { SampleRate }; // guarded by m_renderMutex
+    int m_soundFontId = -1; // none loaded
+    double m_reverbLevel = 0.0;
+    double m_chorusLevel = 0.0;
+    std::uint64_t m_songOpening = 0; // the opening m_song was read for; 0 for none
+    std::optional<QByteArray> m_song;
+};
+
+void FluidSynthPlayer::Engine::changeRequest(const std::function<void(Request &)> &change)
 {
     {
         std::lock_guard lock(m_mutex);
@@ -161,40 +236,90 @@ void FluidSynthPlayer::changeRequest(const std::function<void(Request &)> &chang
     m_changed.notify_all();
 }
 
-void FluidSynthPlayer::run()
+void FluidSynthPlayer::Engine::quit()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_quit = true;
+    }
+    m_changed.notify_all();
+}
+
+bool FluidSynthPlayer::Engine::waitUntilFinished(std::chrono::milliseconds limit)
+{
+    std::unique_lock lock(m_mutex);
+    return m_changed.wait_for(lock, limit, [this] { return m_finished; });
+}
+
+bool FluidSynthPlayer::Engine::waitUntilReady()
+{
+    std::unique_lock lock(m_mutex);
+    m_changed.wait(lock, [this] { return m_ready; });
+    return m_hasSoundFont;
+}
+
+void FluidSynthPlayer::Engine::renderWhenCarriedOut(float *left, float *right, int frames)
+{
+    {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_ready && m_carriedOut == m_requested; });
+    }
+    std::fill_n(left, frames, 0.0F);
+    std::fill_n(right, frames, 0.0F);
+    if (m_output == Output::Memory && m_synth) {
+        render(left, right, frames);
+    }
+}
+
+void FluidSynthPlayer::Engine::run()
 {
     std::unique_lock lock(m_mutex);
     // The synthesiser and its sound font cost tens of megabytes, so a run that never plays a
     // song never pays for them.
     if (m_output == Output::SoundServer) {
         m_changed.wait(lock, [this] { return m_quit || m_requested > 0; });
-        if (m_quit) {
-            return;
-        }
     }
-    lock.unlock();
-    setUp();
-    lock.lock();
-    m_ready = true;
-    m_changed.notify_all();
-    while (true) {
-        m_changed.wait(lock, [this] { return m_quit || m_carriedOut != m_requested; });
-        if (m_quit) {
-            break;
-        }
-        const Request request = m_request;
-        const std::uint64_t requested = m_requested;
+    if (!m_quit) {
         lock.unlock();
-        carryOut(request);
+        setUp();
         lock.lock();
-        m_carriedOut = requested;
+        m_ready = true;
         m_changed.notify_all();
+        while (waitForWork(lock)) {
+            const Request request = m_request;
+            const std::uint64_t requested = m_requested;
+            lock.unlock();
+            carryOut(request);
+            lock.lock();
+            m_carriedOut = requested;
+            m_changed.notify_all();
+        }
+        lock.unlock();
+        tearDown();
+        lock.lock();
     }
-    lock.unlock();
-    tearDown();
+    m_finished = true;
+    m_changed.notify_all();
 }
 
-void FluidSynthPlayer::setUp()
+// Waits for a new request (true) or the end (false). An audio output with no song to play is
+// closed once it has lingered.
+bool FluidSynthPlayer::Engine::waitForWork(std::unique_lock<std::mutex> &lock)
+{
+    const auto hasWork = [this] { return m_quit || m_carriedOut != m_requested; };
+    while (m_driver && !m_player) {
+        if (m_changed.wait_for(lock, OutputLingers, hasWork)) {
+            return !m_quit;
+        }
+        lock.unlock();
+        closeAudioOutput();
+        lock.lock();
+    }
+    m_changed.wait(lock, hasWork);
+    return !m_quit;
+}
+
+void FluidSynthPlayer::Engine::setUp()
 {
     m_fluid = FluidSynthLibrary::instance();
     if (!m_fluid) {
@@ -210,20 +335,19 @@ void FluidSynthPlayer::setUp()
     m_fluid->fluid_settings_setint(m_settings, "synth.polyphony", Polyphony);
     // The loop point keeps ringing notes; a new song gets its reset from startSong().
     m_fluid->fluid_settings_setint(m_settings, "player.reset-synth", 0);
+    m_fluid->fluid_settings_setint(m_settings, "audio.period-size", PeriodFrames);
+    m_fluid->fluid_settings_setint(m_settings, "audio.periods", AlsaPeriods);
     m_synth = m_fluid->new_fluid_synth(m_settings);
     if (m_synth) {
         m_fluid->fluid_synth_get_reverb_group_level(m_synth, FirstEffectGroup, &m_reverbLevel);
         m_fluid->fluid_synth_get_chorus_group_level(m_synth, FirstEffectGroup, &m_chorusLevel);
     }
     const bool hasSoundFont = m_synth && loadSoundFont();
-    if (m_synth && m_output == Output::SoundServer) {
-        startAudioDriver();
-    }
     std::lock_guard lock(m_mutex);
     m_hasSoundFont = hasSoundFont;
 }
 
-bool FluidSynthPlayer::loadSoundFont()
+bool FluidSynthPlayer::Engine::loadSoundFont()
 {
     for (const QString &candidate : soundFontCandidates(m_soundFontFolder)) {
         if (!QFile::exists(candidate)) {
@@ -239,32 +363,37 @@ bool FluidSynthPlayer::loadSoundFont()
     return false;
 }
 
-void FluidSynthPlayer::startAudioDriver()
-{
-    for (const char *driver : AudioDrivers) {
-        m_fluid->fluid_settings_setstr(m_settings, "audio.driver", driver);
-        m_driver = m_fluid->new_fluid_audio_driver(m_settings, m_synth);
-        if (m_driver) {
-            return;
-        }
-    }
-}
-
-void FluidSynthPlayer::carryOut(const Request &request)
+void FluidSynthPlayer::Engine::carryOut(const Request &request)
 {
     if (!m_synth) {
         return;
     }
-    if (request.playing) {
-        startSong(request.song);
-    } else {
+    const QByteArray *playing = request.playing ? song(request) : nullptr;
+    if (!playing) {
         silence();
+        return;
     }
+    startSong(*playing);
+    openAudioOutput();
 }
 
-void FluidSynthPlayer::startSong(const QByteArray &song)
+// The song of the request, read when it was opened anew; null when it cannot be played.
+const QByteArray *FluidSynthPlayer::Engine::song(const Request &request)
 {
-    silence();
+    if (m_songOpening != request.openings) {
+        m_song = readSong(request.path);
+        m_songOpening = request.openings;
+    }
+    return m_song ? &*m_song : nullptr;
+}
+
+void FluidSynthPlayer::Engine::startSong(const QByteArray &song)
+{
+    const MidiChannelScan::Channels playingDefault
+        = MidiChannelScan::channelsPlayingDefaultPreset(song);
+    std::lock_guard lock(m_renderMutex);
+    deletePlayer();
+    m_fluid->fluid_synth_all_sounds_off(m_synth, AllChannels);
     // Each song starts from the instruments and controllers of a fresh synthesiser. The reset
     // would give every channel the piano and the drum channel its kit, loading their samples;
     // with the banks out of its reach it gives none, and only the channels that play before
@@ -272,55 +401,145 @@ void FluidSynthPlayer::startSong(const QByteArray &song)
     m_fluid->fluid_synth_set_bank_offset(m_synth, m_soundFontId, BankOffsetPastEveryBank);
     m_fluid->fluid_synth_system_reset(m_synth);
     m_fluid->fluid_synth_set_bank_offset(m_synth, m_soundFontId, NoBankOffset);
-    const MidiChannelScan::Channels playingDefault
-        = MidiChannelScan::channelsPlayingDefaultPreset(song);
     for (int channel = 0; channel < MidiChannelScan::ChannelCount; ++channel) {
         if (playingDefault[channel]) {
             m_fluid->fluid_synth_program_change(m_synth, channel, DefaultProgram);
         }
     }
     setEffectLevels(m_reverbLevel, m_chorusLevel);
+    m_leveller.reset();
     m_player = m_fluid->new_fluid_player(m_synth);
     if (!m_player) {
         return;
     }
-    m_fluid->fluid_player_set_tick_callback(m_player, loopOnceLoaded, m_player);
+    m_fluid->fluid_player_set_tick_callback(m_player, loopIfTheSongLasts, m_player);
     m_fluid->fluid_player_add_mem(m_player, song.constData(), static_cast<size_t>(song.size()));
     m_fluid->fluid_player_play(m_player);
 }
 
-void FluidSynthPlayer::silence()
+void FluidSynthPlayer::Engine::silence()
 {
-    if (m_player) {
-        m_fluid->fluid_player_stop(m_player);
-        m_fluid->delete_fluid_player(m_player);
-        m_player = nullptr;
-    }
+    std::lock_guard lock(m_renderMutex);
+    deletePlayer();
     m_fluid->fluid_synth_all_sounds_off(m_synth, AllChannels);
     // The reverb and chorus would ring on for a second; nothing clears them, so they are
     // muted until the next song.
     setEffectLevels(0.0, 0.0);
 }
 
-void FluidSynthPlayer::setEffectLevels(double reverb, double chorus)
+void FluidSynthPlayer::Engine::deletePlayer()
+{
+    if (m_player) {
+        m_fluid->fluid_player_stop(m_player);
+        m_fluid->delete_fluid_player(m_player);
+        m_player = nullptr;
+    }
+}
+
+void FluidSynthPlayer::Engine::setEffectLevels(double reverb, double chorus)
 {
     m_fluid->fluid_synth_set_reverb_group_level(m_synth, AllEffectGroups, reverb);
     m_fluid->fluid_synth_set_chorus_group_level(m_synth, AllEffectGroups, chorus);
 }
 
-void FluidSynthPlayer::tearDown()
+// Never under m_renderMutex: the driver's thread needs it to finish a period.
+void FluidSynthPlayer::Engine::openAudioOutput()
+{
+    if (m_output != Output::SoundServer || m_driver) {
+        return;
+    }
+    for (const char *driver : AudioDrivers) {
+        m_fluid->fluid_settings_setstr(m_settings, "audio.driver", driver);
+        m_driver = m_fluid->new_fluid_audio_driver2(m_settings, renderForDriver, this);
+        if (m_driver) {
+            return;
+        }
+    }
+}
+
+void FluidSynthPlayer::Engine::closeAudioOutput()
+{
+    if (m_driver) {
+        m_fluid->delete_fluid_audio_driver(m_driver);
+        m_driver = nullptr;
+    }
+}
+
+void FluidSynthPlayer::Engine::tearDown()
 {
     if (!m_fluid) {
         return;
     }
-    if (m_driver) {
-        m_fluid->delete_fluid_audio_driver(m_driver);
-    }
-    if (m_player) {
-        m_fluid->delete_fluid_player(m_player);
-    }
+    closeAudioOutput();
+    deletePlayer();
     if (m_synth) {
         m_fluid->delete_fluid_synth(m_synth);
     }
     m_fluid->delete_fluid_settings(m_settings);
+}
+
+int FluidSynthPlayer::Engine::renderForDriver(
+    void *engine, int frames, int, float **, int outputs, float **out)
+{
+    if (outputs < 2) {
+        return FLUID_FAILED;
+    }
+    static_cast<Engine *>(engine)->render(out[0], out[1], frames);
+    return FLUID_OK;
+}
+
+void FluidSynthPlayer::Engine::render(float *left, float *right, int frames)
+{
+    std::lock_guard lock(m_renderMutex);
+    m_fluid->fluid_synth_write_float(m_synth, frames, left, 0, 1, right, 0, 1);
+    m_leveller.process(left, right, frames);
+}
+
+FluidSynthPlayer::FluidSynthPlayer(Output output, const QString &soundFontFolder)
+    : m_engine(std::make_shared<Engine>(output, soundFontFolder))
+    , m_worker([engine = m_engine] { engine->run(); })
+{ }
+
+FluidSynthPlayer::~FluidSynthPlayer()
+{
+    m_engine->quit();
+    if (m_engine->waitUntilFinished(ExitWait)) {
+        m_worker.join();
+    } else {
+        m_worker.detach();
+    }
+}
+
+bool FluidSynthPlayer::open(const QString &path)
+{
+    if (!looksLikeASong(path)) {
+        return false;
+    }
+    m_engine->open(path);
+    return true;
+}
+
+void FluidSynthPlayer::playLooped()
+{
+    m_engine->setPlaying(true);
+}
+
+void FluidSynthPlayer::stop()
+{
+    m_engine->setPlaying(false);
+}
+
+void FluidSynthPlayer::close()
+{
+    m_engine->close();
+}
+
+void FluidSynthPlayer::renderFrames(float *left, float *right, int frames)
+{
+    m_engine->renderWhenCarriedOut(left, right, frames);
+}
+
+bool FluidSynthPlayer::waitUntilReady()
+{
+    return m_engine->waitUntilReady();
 }

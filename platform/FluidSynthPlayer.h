@@ -2,25 +2,22 @@
 
 #include "MidiBackend.h"
 
-#include <QByteArray>
 #include <QString>
 
-#include <fluidsynth/types.h>
-
-#include <condition_variable>
-#include <cstdint>
-#include <functional>
-#include <mutex>
+#include <chrono>
+#include <memory>
 #include <thread>
 
-struct FluidSynthLibrary;
-
 // Plays one MIDI file at a time in a gapless loop through FluidSynth and a General MIDI sound
-// font. The synthesiser, the sound font and the audio output are set up on a worker thread
-// when the first song is asked for (at once for Output::Memory), so
-// the caller never waits for a sound font to load or an audio device to answer; a song asked
-// for before that is finished starts as soon as it is. Every FluidSynth call is made on the
-// worker, which always carries out the latest request.
+// font. Every FluidSynth call, every read of a song file and every wait for the sound server
+// happens on a worker thread, which always carries out the latest request: the caller never
+// waits for a sound font to load, a file to be read or an audio device to answer. The sound
+// font is loaded when the first song is asked for (at once for Output::Memory).
+//
+// The audio output is open only while a song plays, and for a moment after it stops so that a
+// switch of songs keeps it: silence costs nothing, and closing the output also drops what the
+// sound server still holds of the song. Rendering and every change of song take
+// turns under one lock, so a song is never deleted while the audio thread renders it.
 //
 // Without an audio device, or without FluidSynth installed, the player stays silent and says
 // nothing: the messages of FluidSynth and libasound go to the "brivando.fluidsynth" logging
@@ -39,15 +36,28 @@ public:
     // stereo samples; past the limit FluidSynth ends the quietest fading voices first, which
     // no one hears. Every voice of FluidSynth's default 256 would cost memory.
     static constexpr int Polyphony = 64;
+    // Frames the audio driver renders and hands to the sound server at a time, about 93 ms.
+    // Background music needs no low latency, and every period wakes both this program and
+    // the sound server: FluidSynth's default of 64 frames wakes them 690 times a second.
+    static constexpr int PeriodFrames = 4096;
+    // Larger than any real song (an hour of General MIDI is well under 1 MB): a bigger file
+    // is refused like one that is no MIDI file.
+    static constexpr qint64 MaxSongBytes = 16 * 1024 * 1024;
+    // How long the destructor gives the worker to let go of the sound server and FluidSynth.
+    static constexpr std::chrono::milliseconds ExitWait { 400 };
     static constexpr auto DefaultSoundFontFolder = "/usr/share/sounds/sf2";
 
     explicit FluidSynthPlayer(Output output = Output::SoundServer,
         const QString &soundFontFolder = QString::fromLatin1(DefaultSoundFontFolder));
+    // Waits at most ExitWait for the worker. One stuck in the audio driver (a sound server
+    // that no longer answers) is left behind: it owns everything it still uses, and the
+    // process ends without it.
     ~FluidSynthPlayer() override;
 
     FluidSynthPlayer(const FluidSynthPlayer &) = delete;
     FluidSynthPlayer &operator=(const FluidSynthPlayer &) = delete;
 
+    // Looks only at the file's size and header; the worker reads the song when it is played.
     bool open(const QString &path) override;
     void playLooped() override;
     void stop() override;
@@ -61,46 +71,8 @@ public:
     bool waitUntilReady();
 
 private:
-    struct Request
-    {
-        QByteArray song;
-        bool playing = false;
-    };
+    class Engine;
 
-    void changeRequest(const std::function<void(Request &)> &change);
-    void run();
-    void setUp();
-    bool loadSoundFont();
-    void startAudioDriver();
-    void carryOut(const Request &request);
-    void startSong(const QByteArray &song);
-    void silence();
-    void setEffectLevels(double reverb, double chorus);
-    void tearDown();
-
-    const Output m_output;
-    const QString m_soundFontFolder;
-
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    // Guarded by m_mutex.
-    Request m_request;
-    std::uint64_t m_requested = 0;
-    std::uint64_t m_carriedOut = 0;
-    bool m_ready = false;
-    bool m_hasSoundFont = false;
-    bool m_quit = false;
-
-    // Owned by the worker; renderFrames() uses m_fluid and m_synth only once the worker is
-    // ready. m_fluid stays null when FluidSynth cannot be loaded.
-    const FluidSynthLibrary *m_fluid = nullptr;
-    fluid_settings_t *m_settings = nullptr;
-    fluid_synth_t *m_synth = nullptr;
-    fluid_audio_driver_t *m_driver = nullptr;
-    fluid_player_t *m_player = nullptr;
-    int m_soundFontId = -1; // none loaded
-    double m_reverbLevel = 0.0;
-    double m_chorusLevel = 0.0;
-
-    std::thread m_worker; // last: starts once everything above exists
+    std::shared_ptr<Engine> m_engine;
+    std::thread m_worker;
 };

@@ -1,5 +1,7 @@
 #include "MidiChannelScan.h"
 
+#include "MidiByteReader.h"
+
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -12,10 +14,8 @@ namespace {
     constexpr QByteArrayView TrackId = "MTrk";
     constexpr std::uint32_t HeaderLength = 6;
     constexpr int ChunkIdSize = 4;
-    constexpr int MaxVariableLengthBytes = 4;
 
     constexpr std::uint8_t StatusBit = 0x80;
-    constexpr std::uint8_t SevenBits = 0x7F;
     constexpr std::uint8_t SystemExclusive = 0xF0;
     constexpr std::uint8_t SystemExclusiveEscape = 0xF7;
     constexpr std::uint8_t MetaEvent = 0xFF;
@@ -28,71 +28,6 @@ namespace {
     constexpr std::uint8_t ChannelPressure = 0xD0;
 
     const Channels AllChannels = Channels().set();
-
-    // Bounds-checked reading; once something is missing every later read fails too.
-    class Reader
-    {
-    public:
-        explicit Reader(QByteArrayView bytes)
-            : m_bytes(bytes)
-        { }
-
-        bool atEnd() const { return m_position >= m_bytes.size(); }
-        qsizetype remaining() const { return m_bytes.size() - m_position; }
-
-        std::optional<std::uint8_t> byte()
-        {
-            if (atEnd()) {
-                return std::nullopt;
-            }
-            return static_cast<std::uint8_t>(m_bytes[m_position++]);
-        }
-
-        std::optional<std::uint32_t> bigEndian(int size)
-        {
-            std::uint32_t value = 0;
-            for (int i = 0; i < size; ++i) {
-                const auto next = byte();
-                if (!next) {
-                    return std::nullopt;
-                }
-                value = (value << 8) | *next;
-            }
-            return value;
-        }
-
-        std::optional<std::uint32_t> variableLength()
-        {
-            std::uint32_t value = 0;
-            for (int i = 0; i < MaxVariableLengthBytes; ++i) {
-                const auto next = byte();
-                if (!next) {
-                    return std::nullopt;
-                }
-                value = (value << 7) | (*next & SevenBits);
-                if (!(*next & StatusBit)) {
-                    return value;
-                }
-            }
-            return std::nullopt;
-        }
-
-        std::optional<QByteArrayView> take(std::uint32_t size)
-        {
-            if (size > static_cast<std::uint64_t>(remaining())) {
-                return std::nullopt;
-            }
-            const QByteArrayView part = m_bytes.sliced(m_position, size);
-            m_position += size;
-            return part;
-        }
-
-        bool skip(std::uint32_t size) { return take(size).has_value(); }
-
-    private:
-        QByteArrayView m_bytes;
-        qsizetype m_position = 0;
-    };
 
     enum class Event
     {
@@ -116,7 +51,7 @@ namespace {
 
     // The first note or program change of each channel in one track; nullopt when the track
     // cannot be read with certainty.
-    std::optional<FirstEvents> scanTrack(Reader track)
+    std::optional<FirstEvents> scanTrack(MidiByteReader track)
     {
         FirstEvents first;
         std::uint64_t tick = 0;
@@ -181,7 +116,7 @@ namespace {
 
 Channels channelsPlayingDefaultPreset(QByteArrayView song)
 {
-    Reader file(song);
+    MidiByteReader file(song);
     const auto id = file.take(ChunkIdSize);
     const auto headerLength = file.bigEndian(4);
     if (!id || *id != HeaderId || !headerLength || *headerLength < HeaderLength) {
@@ -191,7 +126,7 @@ Channels channelsPlayingDefaultPreset(QByteArrayView song)
     if (!headerBytes) {
         return AllChannels;
     }
-    Reader header(*headerBytes);
+    MidiByteReader header(*headerBytes);
     header.bigEndian(2); // the format: FluidSynth plays the tracks of every format together
     const std::uint32_t trackCount = header.bigEndian(2).value_or(0);
 
@@ -209,7 +144,7 @@ Channels channelsPlayingDefaultPreset(QByteArrayView song)
             continue; // an unknown chunk, skipped as players do
         }
         ++track;
-        const auto trackFirst = scanTrack(Reader(*chunk));
+        const auto trackFirst = scanTrack(MidiByteReader(*chunk));
         if (!trackFirst) {
             return AllChannels;
         }

@@ -1,9 +1,12 @@
 // CPU time per second of music: our player rendering the shipped songs into memory, against
 // Debian's fluidsynth program rendering the same files with the same sound font and settings.
+// Then the shipped songs one after another in a file of megabytes, against the first of them
+// alone: the cost of a song must not grow with the size of its file.
 //
 // Usage: bench_music_render [songs folder] [fluidsynth program]
 
 #include "platform/FluidSynthPlayer.h"
+#include "tests/music/MidiFileEdit.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -87,6 +90,7 @@ CommandLineRun renderWithCommandLine(
 
 double renderWithOurPlayer(const QString &song, int frames)
 {
+    // Includes FluidSynth's reading of the song at its first tick.
     double best = -1.0;
     std::vector<float> left(FramesPerBlock);
     std::vector<float> right(FramesPerBlock);
@@ -103,6 +107,43 @@ double renderWithOurPlayer(const QString &song, int frames)
         best = best < 0.0 ? cpu : std::min(best, cpu);
     }
     return best;
+}
+
+std::vector<MidiFileEdit::Song> readSongs(const QDir &folder, const QStringList &names)
+{
+    std::vector<MidiFileEdit::Song> songs;
+    for (const QString &name : names) {
+        QFile file(folder.filePath(name));
+        if (file.open(QIODevice::ReadOnly)) {
+            if (auto song = MidiFileEdit::parse(file.readAll())) {
+                songs.push_back(std::move(*song));
+            }
+        }
+    }
+    return songs;
+}
+
+// The first seconds of the songs one after another in a large file, which begins with the first
+// song, against that song alone: the same music. Returns the ratio.
+double largeFileRatio(const QDir &songs, const QStringList &names, const QString &scratch)
+{
+    constexpr qsizetype LargeFileBytes = 4 * 1024 * 1024;
+    constexpr double MusicSeconds = 30.0;
+    const QByteArray large = MidiFileEdit::repeatedUntil(readSongs(songs, names), LargeFileBytes);
+    QFile file(QDir(scratch).filePath(QStringLiteral("large.mid")));
+    if (large.isEmpty() || !file.open(QIODevice::WriteOnly) || file.write(large) != large.size()) {
+        return -1.0;
+    }
+    file.close();
+    const int frames = static_cast<int>(MusicSeconds * FluidSynthPlayer::SampleRate);
+    const double small = renderWithOurPlayer(songs.filePath(names.first()), frames);
+    const double big = renderWithOurPlayer(file.fileName(), frames);
+    std::printf("first %.0f s of %s: %.2f ms CPU per second of music alone (%lld bytes), %.2f at "
+                "the start of all songs one after another (%.1f MB); ratio %.2f (target <= 1.5)\n",
+        MusicSeconds, qPrintable(names.first()), 1000 * small / MusicSeconds,
+        static_cast<long long>(QFileInfo(songs.filePath(names.first())).size()),
+        1000 * big / MusicSeconds, double(large.size()) / (1024 * 1024), big / small);
+    return big / small;
 }
 
 } // namespace
@@ -156,5 +197,5 @@ int main(int argc, char *argv[])
                 "(its start-up of %.0f ms taken off); ratio %.2f (target <= 1.10)\n",
         musicTotal, 1000 * oursTotal / musicTotal, 1000 * cliTotal / musicTotal, 1000 * startupCpu,
         oursTotal / cliTotal);
-    return 0;
+    return largeFileRatio(songs, names, scratch.path()) > 0.0 ? 0 : 1;
 }

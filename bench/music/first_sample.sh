@@ -1,13 +1,16 @@
 #!/bin/bash
 # Time from starting the program to its first sound at the sound server, and its peak memory
-# with music playing. Runs the program on its own PulseAudio null sink and its own Xvfb.
+# with music playing, against a minimal Qt main window's in the same run. Runs the programs on
+# their own PulseAudio null sink and their own Xvfb.
 #
-# Usage: first_sample.sh <path of the brivando program> [runs]
+# Usage: first_sample.sh <path of the brivando program> [runs] [minimal Qt window program]
 set -euo pipefail
 
 program=$1
 runs=${2:-5}
+baseline=${3:-}
 [[ -x $program ]] || { echo "no program at $program" >&2; exit 1; }
+[[ -z $baseline || -x $baseline ]] || { echo "no program at $baseline" >&2; exit 1; }
 
 # shellcheck source=../../tests/e2e/sound-session.sh
 source "$(dirname "$0")/../../tests/e2e/sound-session.sh"
@@ -18,10 +21,10 @@ pacat --latency-msec=10 --raw --format=s16le --rate=44100 --channels=2 </dev/zer
 pids+=($!)
 start_x_server
 
-python3 - "$program" "$runs" <<'PYTHON'
+python3 - "$program" "$runs" "$baseline" <<'PYTHON'
 import array, os, select, statistics, subprocess, sys, time
 
-program, runs = sys.argv[1], int(sys.argv[2])
+program, runs, baseline = sys.argv[1], int(sys.argv[2]), sys.argv[3]
 give_up_seconds = 10
 music_seconds = 5  # played before the peak memory is read
 
@@ -64,7 +67,17 @@ def first_sound(parec):
     return child, found
 
 
-times, peaks = [], []
+def baseline_peak_rss_mb():
+    """Peak memory of the minimal Qt window, shown for as long as the program played."""
+    window = subprocess.Popen([baseline], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    time.sleep(music_seconds)
+    peak = peak_rss_mb(window.pid)
+    window.terminate()
+    window.wait()
+    return peak
+
+
+times, peaks, baseline_peaks = [], [], []
 for run in range(runs):
     parec = subprocess.Popen(["parec", "--latency-msec=5", "-d", "test.monitor", "--raw",
                               "--format=s16le", "--rate=44100", "--channels=2"],
@@ -82,10 +95,17 @@ for run in range(runs):
               f"peak RSS {peaks[-1]:.1f} MB")
     child.terminate()
     child.wait()
+    if baseline:
+        baseline_peaks.append(baseline_peak_rss_mb())
 
 if times:
     print(f"first sound: median {statistics.median(times) * 1000:.0f} ms, "
           f"worst {max(times) * 1000:.0f} ms (target <= 600 ms); "
           f"peak RSS median {statistics.median(peaks):.1f} MB")
+if peaks and baseline_peaks:
+    over = statistics.median(peaks) - statistics.median(baseline_peaks)
+    print(f"peak RSS with music: {statistics.median(peaks):.1f} MB against "
+          f"{statistics.median(baseline_peaks):.1f} MB for a minimal Qt window: "
+          f"{over:+.1f} MB (target <= +30 MB)")
 sys.exit(0 if times and len(times) == runs else 1)
 PYTHON

@@ -366,6 +366,12 @@ private Q_SLOTS:
         QDesktopServices::setUrlHandler(QStringLiteral("https"), &recorder, "open");
         QTest::mouseClick(about.LblAppSitioWeb, Qt::LeftButton);
         QTest::mouseClick(about.LblAppSitioWeb, Qt::LeftButton);
+        // A click is a press and a release both on the link: a release alone, or a press on it
+        // released elsewhere, opens nothing.
+        const QPoint onLink = about.LblAppSitioWeb->rect().center();
+        QTest::mouseRelease(about.LblAppSitioWeb, Qt::LeftButton, {}, onLink);
+        QTest::mousePress(about.LblAppSitioWeb, Qt::LeftButton, {}, onLink);
+        QTest::mouseRelease(about.LblAppSitioWeb, Qt::LeftButton, {}, QPoint(-20, -20));
         QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
         QCOMPARE(recorder.opened.size(), 2);
         QCOMPARE(recorder.opened.first(), QUrl(QStringLiteral("https://www.example.org/brivando")));

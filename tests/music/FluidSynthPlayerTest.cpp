@@ -1,4 +1,5 @@
 #include "MidiBytes.h"
+#include "MidiFileEdit.h"
 #include "RecordingPlayer.h"
 #include "RenderedAudio.h"
 #include "SongFolder.h"
@@ -140,6 +141,56 @@ TEST_F(FluidSynthPlayerTest, OpenRefusesWhatIsNoMidiFile)
     }
 }
 
+// Bytes this thread has read from files (and the like) so far.
+qint64 bytesReadByThisThread()
+{
+    QFile io(QStringLiteral("/proc/thread-self/io"));
+    if (!io.open(QIODevice::ReadOnly)) {
+        return -1;
+    }
+    for (const QByteArray &line : io.readAll().split('\n')) {
+        if (line.startsWith("rchar:")) {
+            return line.mid(int(qstrlen("rchar:"))).trimmed().toLongLong();
+        }
+    }
+    return -1;
+}
+
+// Far less than any of the files below; QFile reads ahead a little.
+constexpr qint64 HeaderReadAhead = 64 * 1024;
+
+// A file of the given size that begins as a MIDI file and is all holes afterwards.
+QString sparseSong(SongFolder &folder, const QString &name, qint64 size)
+{
+    folder.addFile(name, "MThd");
+    QFile file(folder.path() + name);
+    EXPECT_TRUE(file.resize(size));
+    return file.fileName();
+}
+
+TEST_F(FluidSynthPlayerTest, OpenLooksOnlyAtTheHeaderAndTheSongIsReadOnTheWorker)
+{
+    constexpr qsizetype TextBytes = 2 * 1024 * 1024;
+    const QString song = addSong("long text.mid", MidiBytes::melody(MelodyNotes, 0, TextBytes));
+    const qint64 before = bytesReadByThisThread();
+    ASSERT_TRUE(player.open(song));
+    EXPECT_LT(bytesReadByThisThread() - before, HeaderReadAhead);
+    player.playLooped();
+    EXPECT_TRUE(isAudible(next(player, 0.5)));
+}
+
+TEST_F(FluidSynthPlayerTest, SongFilesLargerThanAnyRealSongAreRefusedUnread)
+{
+    constexpr qint64 GiB = qint64(1) << 30;
+    for (const qint64 size : { FluidSynthPlayer::MaxSongBytes + 1, GiB }) {
+        SCOPED_TRACE(size);
+        const QString song = sparseSong(folder, QStringLiteral("huge %1.mid").arg(size), size);
+        const qint64 before = bytesReadByThisThread();
+        EXPECT_FALSE(player.open(song));
+        EXPECT_LT(bytesReadByThisThread() - before, HeaderReadAhead);
+    }
+}
+
 TEST_F(FluidSynthPlayerTest, SongsThatCannotLoopStaySilentAndLeaveThePlayerWorking)
 {
     // Looped as they are, these would spin FluidSynth's player for ever.
@@ -169,6 +220,140 @@ TEST_F(FluidSynthPlayerTest, WithoutASoundFontItStaysSilent)
     silent.playLooped();
     const std::vector<float> played = next(silent, 0.5);
     EXPECT_TRUE(isSilent(played)) << "peak " << peak(played);
+}
+
+MidiFileEdit::Event event(std::uint64_t tick, std::initializer_list<int> bytes)
+{
+    QByteArray data;
+    for (const int byte : bytes) {
+        data.append(char(byte));
+    }
+    return { tick, data };
+}
+
+// Notes of one beat each, on every beat of the piece.
+MidiFileEdit::Track notes(int channel, int program, std::initializer_list<int> keys)
+{
+    constexpr int Velocity = 100;
+    MidiFileEdit::Track track;
+    std::uint64_t tick = 0;
+    if (program >= 0) {
+        track.events.push_back(event(0, { 0xC0 | channel, program }));
+    }
+    for (const int key : keys) {
+        track.events.push_back(event(tick, { 0x90 | channel, key, Velocity }));
+        tick += MidiBytes::TicksPerBeat;
+        track.events.push_back(event(tick, { 0x80 | channel, key, 0 }));
+    }
+    track.endTick = tick;
+    return track;
+}
+
+// Two seconds for a band: tempo, melody, bass and drums each in a track of its own.
+MidiFileEdit::Song band()
+{
+    constexpr int DrumChannel = 9;
+    constexpr int NoProgram = -1;
+    MidiFileEdit::Track tempo;
+    tempo.events.push_back(event(0, { 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20 })); // 120 a minute
+    return { 1, MidiBytes::TicksPerBeat,
+        { tempo, notes(0, 73, { 72, 74, 76, 77 }), notes(1, 32, { 36, 43, 36, 43 }),
+            notes(DrumChannel, NoProgram, { 36, 38, 36, 38 }) } };
+}
+
+// Chords of three notes, one a beat, on one channel at full volume.
+MidiFileEdit::Track chords(int channel, int program, int root, int beats, int velocity)
+{
+    constexpr int FullVolume = 127;
+    MidiFileEdit::Track track;
+    track.events.push_back(event(0, { 0xB0 | channel, 7, FullVolume }));
+    track.events.push_back(event(0, { 0xB0 | channel, 11, FullVolume }));
+    if (channel != 9) {
+        track.events.push_back(event(0, { 0xC0 | channel, program }));
+    }
+    std::uint64_t tick = 0;
+    for (int beat = 0; beat < beats; ++beat) {
+        const int key = root + (beat % 4) * 2;
+        for (const int note : { key, key + 4, key + 7 }) {
+            track.events.push_back(event(tick, { 0x90 | channel, note, velocity }));
+        }
+        tick += MidiBytes::TicksPerBeat;
+        for (const int note : { key, key + 4, key + 7 }) {
+            track.events.push_back(event(tick, { 0x80 | channel, note, 0 }));
+        }
+    }
+    track.endTick = tick;
+    return track;
+}
+
+// Ordinary General MIDI songs as they come, at their usual levels: a full orchestra playing
+// loud, a band, a piano on its own.
+std::vector<std::pair<QString, QByteArray>> ordinarySongs()
+{
+    constexpr int Beats = 16;
+    constexpr int Loud = 120;
+    constexpr int Moderate = 80;
+    MidiFileEdit::Song orchestra { 1, MidiBytes::TicksPerBeat, {} };
+    const std::array<std::pair<int, int>, 8> sections { { { 48, 60 }, { 61, 60 }, { 56, 72 },
+        { 19, 48 }, { 0, 60 }, { 33, 36 }, { 73, 84 }, { 0, 36 } } };
+    for (int channel = 0; channel < int(sections.size()); ++channel) {
+        const auto &[program, root] = sections[channel];
+        orchestra.tracks.push_back(chords(channel == 7 ? 9 : channel, program, root, Beats, Loud));
+    }
+    const MidiFileEdit::Song piano { 1, MidiBytes::TicksPerBeat,
+        { chords(0, 0, 60, Beats, Moderate) } };
+    return {
+        { QStringLiteral("orchestra"), MidiFileEdit::write(orchestra) },
+        { QStringLiteral("band"),
+            MidiFileEdit::write(
+                MidiFileEdit::oneAfterAnother({ band(), band(), band(), band() })) },
+        { QStringLiteral("piano"), MidiFileEdit::write(piano) },
+    };
+}
+
+// A melody interleaved with system exclusive messages: the General MIDI and GS resets first,
+// then one every few ticks.
+QByteArray systemExclusiveHeavy()
+{
+    constexpr int TicksBetween = 10;
+    MidiFileEdit::Song song { 0, MidiBytes::TicksPerBeat, { notes(0, 0, { 60, 64, 67, 72 }) } };
+    MidiFileEdit::Track &track = song.tracks.front();
+    track.events.insert(track.events.begin(),
+        { event(0, { 0xF0, 0x05, 0x7E, 0x7F, 0x09, 0x01, 0xF7 }),
+            event(0, { 0xF0, 0x0A, 0x41, 0x10, 0x42, 0x12, 0x40, 0x00, 0x7F, 0x00, 0x41, 0xF7 }) });
+    for (std::uint64_t tick = 0; tick < track.endTick; tick += TicksBetween) {
+        track.events.push_back(event(tick, { 0xF0, 0x03, 0x7D, int(tick % 128), 0xF7 }));
+    }
+    std::stable_sort(track.events.begin(), track.events.end(),
+        [](const auto &a, const auto &b) { return a.tick < b.tick; });
+    return MidiFileEdit::write(song);
+}
+
+void startThroughCommands(MciPlayer &mci, const QString &path)
+{
+    ASSERT_EQ(
+        mci.sendCommand("open " + MciCommandText::quoted(path) + " type mpegvideo alias midi"),
+        MciPlayer::Success);
+    ASSERT_EQ(mci.sendCommand("play midi repeat"), MciPlayer::Success);
+}
+
+TEST_F(FluidSynthPlayerTest, EveryKindOfStandardMidiFilePlaysAndLoops)
+{
+    constexpr double SongSeconds = 2.0;
+    const std::vector<std::pair<const char *, QByteArray>> songs {
+        { "type 1.mid", MidiFileEdit::write(band()) },
+        { "type 0.mid", MidiFileEdit::write(MidiFileEdit::mergedIntoOneTrack(band())) },
+        { "system exclusive.mid", systemExclusiveHeavy() },
+    };
+    MciPlayer mci(player);
+    for (const auto &[name, bytes] : songs) {
+        SCOPED_TRACE(name);
+        startThroughCommands(mci, addSong(name, bytes));
+        EXPECT_TRUE(isAudible(next(player, 0.5)));
+        next(player, 2 * SongSeconds);
+        EXPECT_TRUE(isAudible(next(player, 0.5))) << "it loops";
+        mci.sendCommand("close midi");
+    }
 }
 
 // Sends what stderr receives to a file while it lives.
@@ -311,6 +496,73 @@ TEST(ShippedSongs, EachSongSounds)
         mci.sendCommand("stop midi");
         mci.sendCommand("close midi");
     }
+}
+
+std::vector<MidiFileEdit::Song> shippedSongs()
+{
+    std::vector<MidiFileEdit::Song> songs;
+    const QDir folder(QStringLiteral(BRIVANDO_SHIPPED_SONGS_DIR));
+    for (const QString &name : folder.entryList({ QStringLiteral("*.mid") }, QDir::Files)) {
+        QFile file(folder.filePath(name));
+        if (file.open(QIODevice::ReadOnly)) {
+            if (auto song = MidiFileEdit::parse(file.readAll())) {
+                songs.push_back(std::move(*song));
+            }
+        }
+    }
+    return songs;
+}
+
+TEST(ShippedSongs, OneAfterAnotherInAFileOfMegabytesTheyPlay)
+{
+    constexpr qsizetype MiB = 1024 * 1024;
+    const std::vector<MidiFileEdit::Song> songs = shippedSongs();
+    if (songs.empty()) {
+        GTEST_SKIP() << "no songs in " << BRIVANDO_SHIPPED_SONGS_DIR;
+    }
+    const QByteArray large = MidiFileEdit::repeatedUntil(songs, MiB);
+    ASSERT_GE(large.size(), MiB);
+    ASSERT_LE(large.size(), FluidSynthPlayer::MaxSongBytes);
+    SongFolder folder;
+    folder.addFile(QStringLiteral("large.mid"), large);
+    FluidSynthPlayer player(FluidSynthPlayer::Output::Memory);
+    MciPlayer mci(player);
+    startThroughCommands(mci, folder.path() + QStringLiteral("large.mid"));
+    EXPECT_TRUE(isAudible(next(player, 3.0)));
+    EXPECT_TRUE(isAudible(next(player, 3.0)));
+}
+
+TEST(ShippedSongs, SoundAsLoudAsOrdinarySongsAndNothingClips)
+{
+    constexpr double ListenSeconds = 20.0;
+    constexpr double MostDecibelsApart = 6.0;
+    SongFolder folder;
+    std::vector<std::pair<QString, QString>> songs; // name, path
+    const QDir shipped(QStringLiteral(BRIVANDO_SHIPPED_SONGS_DIR));
+    for (const QString &name : shipped.entryList({ QStringLiteral("*.mid") }, QDir::Files)) {
+        songs.emplace_back(name, shipped.filePath(name));
+    }
+    for (const auto &[name, bytes] : ordinarySongs()) {
+        folder.addFile(name + QStringLiteral(".mid"), bytes);
+        songs.emplace_back(name, folder.path() + name + QStringLiteral(".mid"));
+    }
+    FluidSynthPlayer player(FluidSynthPlayer::Output::Memory);
+    MciPlayer mci(player);
+    double quietest = 1.0;
+    double loudest = 0.0;
+    for (const auto &[name, path] : songs) {
+        SCOPED_TRACE(name.toStdString());
+        startThroughCommands(mci, path);
+        const std::vector<float> played = next(player, ListenSeconds);
+        const double level = rms(played);
+        std::printf("%-22s RMS %.3f (%.1f dBFS), peak %.3f\n", qPrintable(name), level,
+            20 * std::log10(level), peak(played));
+        EXPECT_LT(peak(played), 1.0F) << "clips";
+        quietest = std::min(quietest, level);
+        loudest = std::max(loudest, level);
+        mci.sendCommand("close midi");
+    }
+    EXPECT_LE(20 * std::log10(loudest / quietest), MostDecibelsApart);
 }
 
 // Two bare synthesisers playing the same song side by side, one with the player's polyphony

@@ -42,10 +42,17 @@ inline QByteArray file(const QByteArray &track)
 }
 
 // Notes one after another on channel 0 with the given General MIDI program, each lasting one
-// beat (half a second).
-inline QByteArray melody(int notes, int program = 0)
+// beat (half a second); optionally after a text event of the given size, which makes the file
+// as large as wanted.
+inline QByteArray melody(int notes, int program = 0, qsizetype textBytes = 0)
 {
     QByteArray track;
+    if (textBytes > 0) {
+        appendVariableLength(track, 0);
+        track.append(char(0xFF)).append(char(0x01));
+        appendVariableLength(track, static_cast<std::uint32_t>(textBytes));
+        track.append(QByteArray(textBytes, 'x'));
+    }
     appendVariableLength(track, 0);
     track.append(char(0xC0)).append(char(program));
     for (int i = 0; i < notes; ++i) {

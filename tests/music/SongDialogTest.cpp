@@ -57,6 +57,8 @@ private slots:
     void playStartsTheSelectedSongAndCloses();
     void playWithoutSelectionOnlyCloses();
     void doubleClickPlaysTheRow();
+    void doubleClickOfTheOtherButtonsPlaysNothing_data();
+    void doubleClickOfTheOtherButtonsPlaysNothing();
     void enterOnTheListActsAsPlay();
     void escapeDoesNotClose();
     void cancelChangesNothing();
@@ -245,6 +247,33 @@ void SongDialogTest::doubleClickPlaysTheRow()
     QCOMPARE(m_state.CurrentSong, row);
     QCOMPARE(
         m_player.commands, startCommands(pathOf(m_dialog->LstBoxCanciones->item(row)->text())));
+}
+
+void SongDialogTest::doubleClickOfTheOtherButtonsPlaysNothing_data()
+{
+    QTest::addColumn<Qt::MouseButton>("button");
+    QTest::newRow("right") << Qt::RightButton;
+    QTest::newRow("middle") << Qt::MiddleButton;
+}
+
+void SongDialogTest::doubleClickOfTheOtherButtonsPlaysNothing()
+{
+    QFETCH(Qt::MouseButton, button);
+    createDialog(SongNames);
+    const SongState before = m_state;
+    m_player.commands.clear();
+    bool stillOpen = false;
+    showAndRun([&](QDialog *dialog) {
+        QListWidget *list = m_dialog->LstBoxCanciones;
+        const QPoint centre = list->visualItemRect(list->item(1)).center();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, centre);
+        QTest::mouseDClick(list->viewport(), button, {}, centre);
+        stillOpen = dialog->isVisible();
+        dialog->reject();
+    });
+    QVERIFY(stillOpen);
+    QCOMPARE(m_state.CurrentSong, before.CurrentSong);
+    QVERIFY(m_player.commands.isEmpty());
 }
 
 void SongDialogTest::enterOnTheListActsAsPlay()

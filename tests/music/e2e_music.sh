@@ -1,7 +1,7 @@
 #!/bin/bash
 # End-to-end check of the background music: the real program plays into a PulseAudio null sink
-# of its own, on an X server of its own; the sink's monitor must carry music, and silence once
-# Audio > Stop Song has been clicked.
+# of its own, on an X server of its own; the sink's monitor must carry music, and fall silent
+# within a quarter of a second of Audio > Stop Song.
 #
 # Usage: e2e_music.sh <path of the brivando program>
 set -euo pipefail
@@ -13,6 +13,7 @@ readonly record_seconds=2
 readonly music_rms=0.001    # -60 dBFS: the quietest song passage lies well above it
 readonly silence_rms=0.0001
 readonly startup_seconds=3
+readonly stop_limit_ms=250
 
 # shellcheck source=../e2e/sound-session.sh
 source "$(dirname "$0")/../e2e/sound-session.sh"
@@ -51,7 +52,49 @@ audio_menu() { # number of steps up from the top of the Audio menu
     xdotool key --delay 150 Right $(printf 'Up %.0s' $(seq "$1")) Return
     sleep 1
 }
-audio_menu 2
+# Stop Song, with the monitor recorded throughout: the time from the key that chooses it to the
+# last sound that reaches the sink. A stream of zeros keeps the sink running once the program's
+# own output has closed, so the monitor's samples arrive in step with the clock.
+pacat --latency-msec=10 --raw --format=s16le --rate=44100 --channels=2 </dev/zero &
+pids+=($!)
+python3 - "$X" "$Y" "$stop_limit_ms" <<'PYTHON' || exit 1
+import array, os, select, subprocess, sys, time
+
+x, y, limit_ms = int(sys.argv[1]), int(sys.argv[2]), int(sys.argv[3])
+listen_after_seconds = 1.5
+sound_level = 4  # in 16-bit samples, -78 dBFS: anything louder counts as sound
+
+parec = subprocess.Popen(["parec", "--latency-msec=10", "-d", "test.monitor", "--raw",
+                          "--format=s16le", "--rate=44100", "--channels=2"],
+                         stdout=subprocess.PIPE)
+def read_until(deadline):
+    last_sound = None
+    while time.monotonic() < deadline:
+        ready, _, _ = select.select([parec.stdout], [], [], 0.01)
+        if ready:
+            chunk = os.read(parec.stdout.fileno(), 4096)
+            samples = array.array("h", chunk[: len(chunk) // 2 * 2])
+            if any(abs(sample) >= sound_level for sample in samples):
+                last_sound = time.monotonic()
+    return last_sound
+
+if read_until(time.monotonic() + 1.0) is None:
+    sys.exit("FAIL: no music before Stop Song")
+subprocess.run(["xdotool", "mousemove", "--sync", str(x + 12), str(y + 10), "click", "1"])
+time.sleep(0.3)
+# File, then right to Audio; two steps up from its top wrap round to Stop Song.
+subprocess.run(["xdotool", "key", "--delay", "150", "Right", "Up", "Up"])
+read_until(time.monotonic() + 0.3)
+chosen = time.monotonic()
+subprocess.run(["xdotool", "key", "Return"])
+last_sound = read_until(chosen + listen_after_seconds)
+parec.kill()
+silent_after_ms = 0 if last_sound is None else (last_sound - chosen) * 1000
+print(f"after Stop Song: the last sound reached the sink after {silent_after_ms:.0f} ms")
+if silent_after_ms > limit_ms:
+    sys.exit(f"FAIL: music goes on {silent_after_ms:.0f} ms after Stop Song (limit {limit_ms} ms)")
+PYTHON
+sleep 1
 
 rms=$(monitor_rms)
 echo "after Stop Song: RMS $rms"

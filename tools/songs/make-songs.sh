@@ -6,7 +6,7 @@
 # Usage: tools/songs/make-songs.sh [--check]
 #   --check  only verify that the committed .mid files match their sources.
 #
-# Needs Debian's abcmidi, fluidsynth, sox and fluid-soundfont-gm.
+# Needs Debian's abcmidi, fluidsynth, sox, fluid-soundfont-gm and python3.
 set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -32,7 +32,7 @@ esac
 
 die() { echo "make-songs: $*" >&2; exit 1; }
 
-for tool in abc2midi fluidsynth sox soxi; do
+for tool in abc2midi fluidsynth sox soxi python3; do
     command -v "$tool" >/dev/null || die "$tool not found (apt-get install abcmidi fluidsynth sox)"
 done
 [[ -r "$soundfont" ]] || die "soundfont $soundfont not found (apt-get install fluid-soundfont-gm)"
@@ -67,6 +67,8 @@ for abc in "${sources[@]}"; do
     fi
 
     [[ "$(head -c 4 "$built")" == "MThd" ]] || die "$title: output is not a Standard MIDI File"
+    # The drum kit would cost the game 11 MB of samples: light percussion instead.
+    python3 "$here/light-percussion.py" "$built" || die "$title: could not move the drums"
     if command -v file >/dev/null; then
         file -b "$built" | grep -q '^Standard MIDI data' || die "$title: file(1) does not see Standard MIDI data"
     fi

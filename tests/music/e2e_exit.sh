@@ -1,0 +1,115 @@
+#!/bin/bash
+# The real program ends within a second of File > Exit or of the close box, whatever its sound
+# server does: one that accepts the connection and never answers, and one stopped (SIGSTOP) in
+# the middle of a song. Runs on an X server of its own with openbox, whose close box is used.
+#
+# Usage: e2e_exit.sh <path of the brivando program> [limit in ms, 1000 by default]
+set -euo pipefail
+
+program=$1
+readonly exit_limit_ms=${2:-1000}
+[[ -x $program ]] || { echo "no program at $program" >&2; exit 1; }
+
+readonly settle_seconds=3 # the start-up song reaches the sound server, or gets stuck trying
+
+# shellcheck source=../e2e/sound-session.sh
+source "$(dirname "$0")/../e2e/sound-session.sh"
+start_x_server
+openbox --sm-disable >"$work/openbox.log" 2>&1 &
+pids+=($!)
+wait_for 10 wmctrl -m || { echo "openbox did not start" >&2; exit 1; }
+
+failures=0
+fail() {
+    echo "FAIL: $*" >&2
+    failures=$((failures + 1))
+}
+
+now_ms() { date +%s%3N; }
+
+# The window's client area on the screen, without the frame openbox puts round it.
+client_origin() { # window
+    xwininfo -id "$1" | awk '/Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF }
+        END { print x, y }'
+}
+
+file_exit() { # window
+    local x y
+    read -r x y < <(client_origin "$1")
+    xdotool mousemove --sync $((x + 12)) $((y + 10)) click 1
+    sleep 0.3
+    # Up from the top of the File menu wraps round to its last item, Exit.
+    xdotool key Up
+    sleep 0.2
+    xdotool key Return
+}
+
+close_box() { # window
+    wmctrl -i -c "$1"
+}
+
+# Starts the program, lets it settle, closes it the given way and checks how long it takes to
+# end and how.
+check_exit() { # description, way to close
+    local description=$1 close=$2
+    "$program" >"$work/program.log" 2>&1 &
+    local pid=$!
+    pids+=($pid)
+    local window
+    window=$(xdotool search --sync --onlyvisible --name '^Brivando$' | head -n 1)
+    sleep "$settle_seconds"
+    "$close" "$window"
+    local start
+    start=$(now_ms)
+    while kill -0 "$pid" 2>/dev/null && (($(now_ms) - start < 10 * exit_limit_ms)); do
+        sleep 0.01
+    done
+    local elapsed=$(($(now_ms) - start))
+    if kill -0 "$pid" 2>/dev/null; then
+        fail "$description: still running $elapsed ms after closing"
+        kill -KILL "$pid"
+        wait "$pid" 2>/dev/null || true
+        return
+    fi
+    local status=0
+    wait "$pid" || status=$?
+    echo "$description: ended after $elapsed ms with status $status"
+    ((elapsed <= exit_limit_ms)) || fail "$description: took $elapsed ms (limit $exit_limit_ms ms)"
+    ((status == 0)) || { fail "$description: exit status $status"; cat "$work/program.log" >&2; }
+}
+
+# A server that accepts every connection and never says a word.
+silent_socket=$work/silent-server
+python3 - "$silent_socket" <<'PYTHON' &
+import socket, sys
+server = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+server.bind(sys.argv[1])
+server.listen(16)
+held = []
+while True:
+    held.append(server.accept()[0])
+PYTHON
+pids+=($!)
+wait_for 10 test -S "$silent_socket" || { echo "the silent server did not start" >&2; exit 1; }
+export PULSE_SERVER=unix:$silent_socket
+check_exit "silent sound server, File > Exit" file_exit
+check_exit "silent sound server, close box" close_box
+unset PULSE_SERVER
+
+# A real server, stopped once the song plays; it goes on afterwards so that it can be ended.
+start_sound_server
+server_pid=${pids[-1]}
+stopped_server() { # window, way to close
+    kill -STOP "$server_pid"
+    sleep 0.5
+    "$2" "$1"
+}
+stop_then_exit() { stopped_server "$1" file_exit; }
+stop_then_close() { stopped_server "$1" close_box; }
+check_exit "sound server stopped mid-song, File > Exit" stop_then_exit
+kill -CONT "$server_pid"
+check_exit "sound server stopped mid-song, close box" stop_then_close
+kill -CONT "$server_pid"
+
+((failures == 0)) || exit 1
+echo "PASS"

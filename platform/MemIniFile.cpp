@@ -3,13 +3,17 @@
 #include "platform/PlatformErrors.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QStringDecoder>
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -25,6 +29,10 @@ constexpr QChar KeySeparator = u'=';
 constexpr char16_t HighestBlank = 32;
 const QString UnreadableSuffix = QStringLiteral(".unreadable-");
 const QString KeepFileTimeFormat = QStringLiteral("yyyyMMdd-HHmmss");
+constexpr auto NotRegularFile = "Not a regular file";
+// The temporary files QSaveFile leaves when it is stopped between linking and renaming one: the
+// file's name, a dot and six random letters.
+constexpr auto TemporaryFilePattern = "^%1\\.[A-Za-z]{6}$";
 
 QStringView trimmed(QStringView text)
 {
@@ -40,6 +48,14 @@ QStringView trimmed(QStringView text)
 QString systemReason(int errorNumber)
 {
     return QString::fromLocal8Bit(std::strerror(errorNumber));
+}
+
+// Why a file of this kind is no place for the history, or the empty text for a regular file.
+QString wrongKindReason(mode_t mode)
+{
+    if (S_ISDIR(mode))
+        return systemReason(EISDIR);
+    return S_ISREG(mode) ? QString() : QString::fromLatin1(NotRegularFile);
 }
 
 // Qt's buffered files report a short write (a full disk, a size limit) as success, so files are
@@ -149,14 +165,25 @@ size_t qHash(const MemIniFile::CaseBlindKey &key, size_t seed) noexcept
 MemIniFile::MemIniFile(const QString &fileName)
     : m_fileName(fileName)
 {
-    const QFileInfo info(fileName);
-    if (!info.exists())
-        return;
-    if (info.isDir())
-        throw FileOpenError(fileName, systemReason(EISDIR));
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        throw FileOpenError(fileName, file.errorString());
+    // Opened without waiting, so that a FIFO in place of the file cannot block, and read only
+    // once it shows to be a regular file: a device would never end or would be written over.
+    const int descriptor
+        = ::open(QFile::encodeName(fileName).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0) {
+        if (errno == ENOENT || errno == ENOTDIR)
+            return;
+        throw FileOpenError(fileName, systemReason(errno));
+    }
+    QFile file;
+    file.open(descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle);
+    struct stat status
+    {
+    };
+    if (::fstat(descriptor, &status) != 0)
+        throw FileOpenError(fileName, systemReason(errno));
+    const QString wrongKind = wrongKindReason(status.st_mode);
+    if (!wrongKind.isEmpty())
+        throw FileOpenError(fileName, wrongKind);
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         throw FileOpenError(fileName, file.errorString());
@@ -407,13 +434,43 @@ void MemIniFile::keepUnreadableBytes()
 
 void MemIniFile::UpdateFile()
 {
+    // Only a regular file is replaced: the save would put a file in place of a device, or of
+    // whatever a link leads to, outside the history's folder.
+    struct stat status
+    {
+    };
+    if (::stat(QFile::encodeName(m_fileName).constData(), &status) == 0) {
+        const QString wrongKind = wrongKindReason(status.st_mode);
+        if (!wrongKind.isEmpty())
+            throw FileWriteError(m_fileName, wrongKind);
+    }
     if (m_hasUnreadableBytes)
         keepUnreadableBytes();
     QSaveFile file(m_fileName);
+    // A folder that refuses new files leaves only the classic write in place, which works when
+    // the file itself may be written; unlike the replacement it is not safe from a crash.
+    file.setDirectWriteFallback(true);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         throw FileWriteError(m_fileName, file.errorString());
     if (!writeAll(file, toBytes()))
         throw FileWriteError(m_fileName, file.errorString());
     if (!file.commit())
         throw FileWriteError(m_fileName, file.errorString());
+}
+
+int MemIniFile::removeLeftoverTemporaryFiles(const QString &fileName, std::chrono::seconds age)
+{
+    const QFileInfo file(fileName);
+    const QRegularExpression ours(
+        QString::fromLatin1(TemporaryFilePattern).arg(QRegularExpression::escape(file.fileName())));
+    const QDateTime before = QDateTime::currentDateTime().addSecs(-age.count());
+    int removed = 0;
+    const QFileInfoList entries
+        = file.dir().entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
+    for (const QFileInfo &entry : entries) {
+        if (entry.isFile() && ours.match(entry.fileName()).hasMatch()
+            && entry.lastModified() < before && QFile::remove(entry.filePath()))
+            ++removed;
+    }
+    return removed;
 }

@@ -7,6 +7,7 @@
 #include <QStringView>
 #include <QVarLengthArray>
 
+#include <chrono>
 #include <vector>
 
 // An in-memory copy of an INI-style file in UTF-8. The constructor loads the whole file; the
@@ -35,7 +36,8 @@ public:
     };
 
     // Loads fileName. A missing file gives an empty copy; a file that exists but cannot be
-    // read (a folder included) throws FileOpenError.
+    // read, or is no regular file (a folder, a FIFO, a device), throws FileOpenError. A link
+    // to a regular file is read as that file.
     explicit MemIniFile(const QString &fileName);
 
     // A copy of the given file content that UpdateFile() would write to fileName.
@@ -55,9 +57,16 @@ public:
     void WriteString(const QString &section, const QString &key, const QString &value);
     void EraseSection(const QString &section);
 
-    // Writes the whole copy atomically: the previous file stays whole if anything fails.
-    // Throws FileWriteError.
+    // Writes the whole copy atomically: the previous file stays whole if anything fails. A
+    // link stays a link and its file is replaced. Only in a folder that refuses new files is a
+    // writable file written in place. Throws FileWriteError, also when something other than a
+    // regular file stands at the path.
     void UpdateFile();
+
+    // Removes the temporary files that UpdateFile() of fileName left behind when it was
+    // stopped, those at least age old; returns how many went. Run it only while no other
+    // program writes the file.
+    static int removeLeftoverTemporaryFiles(const QString &fileName, std::chrono::seconds age);
 
     // The exact bytes UpdateFile() writes.
     QByteArray toBytes() const;

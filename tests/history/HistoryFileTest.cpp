@@ -3,12 +3,17 @@
 #include "platform/PlatformErrors.h"
 #include "platform/SpecialFolders.h"
 
+#include "FileModeChecks.h"
 #include "TempFolder.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <climits>
 
 namespace {
 
@@ -80,12 +85,66 @@ TEST_F(HistoryFileTest, SaveOverAFolderReportsTheOpenError)
         history().saveResult(QStringLiteral("Ace"), QStringLiteral("03:07"), 12), FileOpenError);
 }
 
-TEST_F(HistoryFileTest, SaveWhereNoFolderCanBeMadeReportsTheWriteError)
+TEST_F(HistoryFileTest, SaveWhereNoFolderCanBeMadeNamesThatFolderAndWhy)
 {
     TempFolder::write(m_folder.path(QStringLiteral("Brivando")), "a file");
-    EXPECT_THROW(
-        history().saveResult(QStringLiteral("Ace"), QStringLiteral("03:07"), 12), FileWriteError);
+    // A name longer than any folder may have stops root as well.
+    const QString tooLong = m_folder.path(QString(NAME_MAX + 1, u'x'));
+    struct Case
+    {
+        QString historyFolder;
+        QString failedLevel;
+        QString reason;
+    };
+    const Case cases[] = {
+        { m_folder.historyFolder(), m_folder.path(QStringLiteral("Brivando")),
+            QStringLiteral("Not a directory") },
+        { tooLong + QStringLiteral("/share/Brivando/"), tooLong,
+            QStringLiteral("File name too long") },
+    };
+    for (const Case &failing : cases) {
+        const HistoryFile history(failing.historyFolder);
+        try {
+            history.saveResult(QStringLiteral("Ace"), QStringLiteral("03:07"), 12);
+            ADD_FAILURE() << "saved into " << failing.historyFolder.toStdString();
+        } catch (const FileWriteError &error) {
+            EXPECT_EQ(error.message().toStdString(),
+                QStringLiteral("Cannot create file \"%1\". The folder \"%2\" could not be "
+                               "created: %3")
+                    .arg(history.filePath(), failing.failedLevel, failing.reason)
+                    .toStdString());
+        }
+    }
     EXPECT_EQ(TempFolder::read(m_folder.path(QStringLiteral("Brivando"))), QByteArray("a file"));
+}
+
+TEST_F(HistoryFileTest, SaveRemovesTemporaryFilesThatAnInterruptedSaveLeft)
+{
+    history().saveResult(QStringLiteral("Ace"), QStringLiteral("03:07"), 12);
+    const QString leftover = m_folder.historyFile() + QStringLiteral(".AbCdEf");
+    TempFolder::write(leftover, "a result that was never renamed into place");
+    QFile file(leftover);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    const auto before = std::chrono::duration_cast<std::chrono::seconds>(HistoryFile::LeftoverAge);
+    ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(-2 * before.count()),
+        QFileDevice::FileModificationTime));
+    file.close();
+
+    history().saveResult(QStringLiteral("Bob"), QStringLiteral("01:00"), 3);
+    EXPECT_FALSE(QFileInfo::exists(leftover));
+}
+
+TEST_F(HistoryFileTest, SaveIntoAFolderThatRefusesNewFilesWritesTheFileInPlace)
+{
+    history().saveResult(QStringLiteral("Ace"), QStringLiteral("03:07"), 12);
+    {
+        const RefusingFolder refusing(m_folder.historyFolder());
+        history().saveResult(QStringLiteral("Bob"), QStringLiteral("01:00"), 3);
+    }
+    EXPECT_EQ(stored(),
+        Bom
+            + "[Ace]\r\nTiempo=03:07\r\nIntentos=12\r\n\r\n[Bob]\r\nTiempo=01:00\r\nIntentos="
+              "3\r\n\r\n");
 }
 
 TEST_F(HistoryFileTest, EntriesListEveryHeaderWithTheValuesOfTheLastMatch)

@@ -266,6 +266,7 @@ void TFrmHistorial::Eliminarregistroseleccionado1Click()
     if (!m_asker(this, QString::fromLatin1(DeleteQuestion)))
         return;
     ApplicationErrorBox::run([this] {
+        const HistoryFile::ChangeLock lock = m_history.lockForChange();
         MemIniFile copy = m_history.load();
         const QList<QTreeWidgetItem *> selected = LstHistorial->selectedItems();
         if (!selected.isEmpty()) {

@@ -4,6 +4,7 @@
 
 #include "DialogTestSupport.h"
 #include "FileSizeLimit.h"
+#include "HelperProcess.h"
 #include "SocketFile.h"
 #include "TempFolder.h"
 
@@ -64,6 +65,7 @@ private slots:
     void escapeStaysAndEnterCloses();
     void questionIsAYesNoBoxOwnedByTheViewer();
     void compareOrdersByFailedAttemptsOnly();
+    void deleteWaitsForAnotherProgramsChange();
 
 private:
     void store(const QByteArray &bytes);
@@ -433,6 +435,28 @@ void TestFrmHistorial::compareOrdersByFailedAttemptsOnly()
     QCOMPARE(TFrmHistorial::LstHistorialCompare(&twelve, &five), 1);
     QCOMPARE(TFrmHistorial::LstHistorialCompare(&five, &again), 0);
     QVERIFY_THROWS_EXCEPTION(ConversionError, TFrmHistorial::LstHistorialCompare(&five, &letters));
+}
+
+void TestFrmHistorial::deleteWaitsForAnotherProgramsChange()
+{
+    // Another program holds the history while it saves a result from its own copy; a delete
+    // that did not wait would be undone by that program's write.
+    constexpr int HoldMs = 500;
+    store(ThreeEntries);
+    m_viewer->show();
+    HelperProcess holder;
+    QVERIFY(holder.start({ QStringLiteral("hold"), m_folder->historyFolder(),
+        QStringLiteral("Dee"), QString::number(HoldMs) }));
+    holder.go();
+    QCOMPARE(holder.readLine(), QByteArray("locked\n"));
+    selectRow(0);
+    QTest::keyClick(m_viewer->LstHistorial, Qt::Key_Delete);
+    QVERIFY2(holder.succeeded(), qPrintable(holder.errors()));
+    QCOMPARE(rowTexts(), QStringList({ "1.|Cid|12|02:10", "2.|Ann|30|04:00" }));
+    QCOMPARE(stored(),
+        Bom + "[Ann]\r\nTiempo=04:00\r\nIntentos=30\r\n\r\n"
+              "[Cid]\r\nTiempo=02:10\r\nIntentos=12\r\n\r\n[Dee]\r\nIntentos=0\r\n\r\n");
+    QVERIFY(m_errors->texts.isEmpty());
 }
 
 QTEST_MAIN(TestFrmHistorial)

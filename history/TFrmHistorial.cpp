@@ -137,6 +137,15 @@ void TFrmHistorial::showEvent(QShowEvent *event)
     FormShow();
 }
 
+void TFrmHistorial::hideEvent(QHideEvent *event)
+{
+    FixedDialog::hideEvent(event);
+    // A closed viewer lets go of the loaded copy, large with a large history: every showing
+    // loads the file anew. A window that is only minimised keeps its rows.
+    if (!event->spontaneous())
+        clearRows();
+}
+
 bool TFrmHistorial::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == LstHistorial && event->type() == QEvent::KeyPress)

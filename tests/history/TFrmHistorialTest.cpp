@@ -65,6 +65,7 @@ private slots:
     void escapeStaysAndEnterCloses();
     void questionIsAYesNoBoxOwnedByTheViewer();
     void compareOrdersByFailedAttemptsOnly();
+    void closingLetsGoOfTheListedCopy();
     void deleteWaitsForAnotherProgramsChange();
 
 private:
@@ -435,6 +436,19 @@ void TestFrmHistorial::compareOrdersByFailedAttemptsOnly()
     QCOMPARE(TFrmHistorial::LstHistorialCompare(&twelve, &five), 1);
     QCOMPARE(TFrmHistorial::LstHistorialCompare(&five, &again), 0);
     QVERIFY_THROWS_EXCEPTION(ConversionError, TFrmHistorial::LstHistorialCompare(&five, &letters));
+}
+
+void TestFrmHistorial::closingLetsGoOfTheListedCopy()
+{
+    // The rows view the loaded copy's text: no rows, no copy kept.
+    store(ThreeEntries);
+    m_viewer->show();
+    QCOMPARE(rowTexts().size(), 3);
+    QTest::mouseClick(m_viewer->Button3, Qt::LeftButton);
+    QVERIFY(!m_viewer->isVisible());
+    QCOMPARE(m_viewer->LstHistorial->topLevelItemCount(), 0);
+    m_viewer->show();
+    QCOMPARE(rowTexts(), QStringList({ "1.|Bob|5|", "2.|Cid|12|02:10", "3.|Ann|30|04:00" }));
 }
 
 void TestFrmHistorial::deleteWaitsForAnotherProgramsChange()

@@ -2,6 +2,7 @@
 #include "game/GameState.h"
 
 #include "DialogTestSupport.h"
+#include "OddFiles.h"
 #include "TempFolder.h"
 
 #include <QClipboard>
@@ -35,6 +36,8 @@ private slots:
     void controlCharactersNeverReachTheFile();
     void unreadableFileIsReportedAndTheDialogStays();
     void failedWriteIsReportedAndSaveCanBeRetried();
+    void oddFileIsReportedWithoutHanging_data();
+    void oddFileIsReportedWithoutHanging();
 
 private:
     QByteArray stored() const { return TempFolder::read(m_folder->historyFile()); }
@@ -213,6 +216,30 @@ void TestFrmGuardarJuego::failedWriteIsReportedAndSaveCanBeRetried()
     QTest::mouseClick(m_dialog->BtnGuardar, Qt::LeftButton);
     QVERIFY(!m_dialog->isVisible());
     QCOMPARE(stored(), Bom + "[Ace]\r\nTiempo=03:07\r\nIntentos=12\r\n\r\n");
+}
+
+void TestFrmGuardarJuego::oddFileIsReportedWithoutHanging_data()
+{
+    QTest::addColumn<OddFiles::Kind>("kind");
+    for (const OddFiles::Kind kind :
+        { OddFiles::Kind::Fifo, OddFiles::Kind::LinkToZero, OddFiles::Kind::LinkToNull })
+        QTest::newRow(OddFiles::nameOf(kind)) << kind;
+}
+
+void TestFrmGuardarJuego::oddFileIsReportedWithoutHanging()
+{
+    QFETCH(OddFiles::Kind, kind);
+    const OddFiles::Watchdog watchdog(OddFiles::HangSeconds);
+    QVERIFY(QDir().mkpath(m_folder->historyFolder()));
+    QVERIFY(OddFiles::make(kind, m_folder->historyFile()));
+    typeName(QStringLiteral("Ace"));
+    QTest::keyClick(m_dialog->EditNombre, Qt::Key_Return);
+    QVERIFY(m_dialog->isVisible());
+    QCOMPARE(m_errors->texts,
+        QStringList { QStringLiteral("Cannot open file \"%1\". %2")
+                          .arg(m_folder->historyFile(), OddFiles::NotRegularReason) });
+    QVERIFY(OddFiles::devNullIsADevice());
+    QCOMPARE(QFileInfo(m_folder->historyFile()).isSymLink(), kind != OddFiles::Kind::Fifo);
 }
 
 QTEST_MAIN(TestFrmGuardarJuego)

@@ -5,6 +5,7 @@
 #include "DialogTestSupport.h"
 #include "FileSizeLimit.h"
 #include "HelperProcess.h"
+#include "OddFiles.h"
 #include "SocketFile.h"
 #include "TempFolder.h"
 
@@ -65,6 +66,8 @@ private slots:
     void escapeStaysAndEnterCloses();
     void questionIsAYesNoBoxOwnedByTheViewer();
     void compareOrdersByFailedAttemptsOnly();
+    void oddFileIsReportedWithoutHanging_data();
+    void oddFileIsReportedWithoutHanging();
     void closingLetsGoOfTheListedCopy();
     void deleteWaitsForAnotherProgramsChange();
 
@@ -436,6 +439,30 @@ void TestFrmHistorial::compareOrdersByFailedAttemptsOnly()
     QCOMPARE(TFrmHistorial::LstHistorialCompare(&twelve, &five), 1);
     QCOMPARE(TFrmHistorial::LstHistorialCompare(&five, &again), 0);
     QVERIFY_THROWS_EXCEPTION(ConversionError, TFrmHistorial::LstHistorialCompare(&five, &letters));
+}
+
+void TestFrmHistorial::oddFileIsReportedWithoutHanging_data()
+{
+    QTest::addColumn<OddFiles::Kind>("kind");
+    for (const OddFiles::Kind kind :
+        { OddFiles::Kind::Fifo, OddFiles::Kind::LinkToZero, OddFiles::Kind::LinkToNull })
+        QTest::newRow(OddFiles::nameOf(kind)) << kind;
+}
+
+void TestFrmHistorial::oddFileIsReportedWithoutHanging()
+{
+    QFETCH(OddFiles::Kind, kind);
+    const OddFiles::Watchdog watchdog(OddFiles::HangSeconds);
+    QVERIFY(QDir().mkpath(m_folder->historyFolder()));
+    QVERIFY(OddFiles::make(kind, m_folder->historyFile()));
+    m_viewer->show();
+    QVERIFY(m_viewer->isVisible());
+    QCOMPARE(rowTexts(), QStringList());
+    QVERIFY(!m_viewer->BtnBorrarHistorial->isEnabled());
+    QCOMPARE(m_errors->texts,
+        QStringList { QStringLiteral("Cannot open file \"%1\". %2")
+                          .arg(m_folder->historyFile(), OddFiles::NotRegularReason) });
+    QVERIFY(OddFiles::devNullIsADevice());
 }
 
 void TestFrmHistorial::closingLetsGoOfTheListedCopy()

@@ -78,8 +78,9 @@ public:
     // Every section with its values, in file order. Throws FileOpenError.
     std::vector<Entry> readEntries() const;
 
-    // The same entries as views of one loaded copy, which keeps their text: a large history
-    // is listed without copying each text. A missing value is a null view.
+    // The same entries as views of texts that hold just what they show: a large history is
+    // listed without an allocation per text and without a copy of the whole file. A missing
+    // value is a null view. Moving the listing keeps the views. Throws FileOpenError.
     struct Listing
     {
         struct Row
@@ -88,7 +89,7 @@ public:
             QStringView intentos;
             QStringView tiempo;
         };
-        MemIniFile copy;
+        std::vector<QString> texts;
         std::vector<Row> rows;
     };
     Listing readListing() const;

@@ -87,6 +87,14 @@ INSTANTIATE_TEST_SUITE_P(ReadingRules, RewrittenFile,
             "[Ace]\r\n[x\r\ny]\r\n[\r\n", Bom + "[Ace]\r\n[x\r\ny]\r\n[\r\n\r\n" },
         RewriteCase { "UTF-8 text is kept", "[Zoë 山]\r\nTiempo=01:02\r\n",
             Bom + "[Zoë 山]\r\nTiempo=01:02\r\n\r\n" },
+        RewriteCase { "odd but valid UTF-8 is kept, and blanks above code 32 are no blanks",
+            "[\xC2\xA0"
+            "Ace\xE3\x80\x80]\r\n \xEF\xBF\xBD = "
+            "\xEF\xBF\xBE\xEF\xBF\xBF\xF4\x8F\xBF\xBF\xC2\xA0\r\n",
+            Bom
+                + "[\xC2\xA0"
+                  "Ace\xE3\x80\x80]\r\n\xEF\xBF\xBD="
+                  "\xEF\xBF\xBE\xEF\xBF\xBF\xF4\x8F\xBF\xBF\xC2\xA0\r\n\r\n" },
         RewriteCase { "no sections at all", "just text\r\n", Bom },
         RewriteCase { "an empty file", "", Bom }));
 
@@ -236,6 +244,7 @@ TEST_P(LookupMiss, GivesTheDefault)
 
 INSTANTIATE_TEST_SUITE_P(LookupRules, LookupMiss,
     testing::Values(MissCase { "no trimming at lookup", " Ace", "Intentos" },
+        MissCase { "a no-break space is a character of the name", "Ace\xC2\xA0", "Intentos" },
         MissCase { "a line without = is no key", "Ace", "free text" },
         MissCase { "an unknown key", "Ace", "Tiempo" },
         MissCase { "an unknown section", "Bob", "Intentos" },

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <malloc.h>
 #include <memory>
 #include <numeric>
 #include <stdexcept>
@@ -143,9 +144,12 @@ void TFrmHistorial::hideEvent(QHideEvent *event)
 {
     FixedDialog::hideEvent(event);
     // A closed viewer lets go of its rows and their texts, large with a large history: every
-    // showing loads the file anew. A window that is only minimised keeps them.
-    if (!event->spontaneous())
+    // showing loads the file anew. A window that is only minimised keeps them. The C library
+    // keeps freed small blocks for later use; trimming hands their memory back to the system.
+    if (!event->spontaneous()) {
         clearRows();
+        malloc_trim(0);
+    }
 }
 
 bool TFrmHistorial::eventFilter(QObject *watched, QEvent *event)

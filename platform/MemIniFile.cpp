@@ -507,7 +507,16 @@ void MemIniFile::EraseSection(const QString &section)
     const qsizetype sectionIndex = findSection(section);
     if (sectionIndex < 0)
         return;
-    m_sections.erase(m_sections.begin() + sectionIndex);
+    // The sections that stay are moved into new room rather than moved down with erase(): Qt
+    // 6.4's QVarLengthArray loses the memory of lines it holds outside itself when another is
+    // moved onto it, and erase() moves each later section onto the one before.
+    std::vector<Section> kept;
+    kept.reserve(m_sections.size() - 1);
+    for (qsizetype position = 0; position < qsizetype(m_sections.size()); ++position) {
+        if (position != sectionIndex)
+            kept.push_back(std::move(m_sections[size_t(position)]));
+    }
+    m_sections = std::move(kept);
     // Positions after the erased section move; an erase is followed by a full write anyway.
     dropIndex();
 }

@@ -166,6 +166,18 @@ TEST(MemIniFileWrite, ErasingTheLastSectionLeavesTheMarkAlone)
     EXPECT_EQ(copy.toBytes(), Bom);
 }
 
+TEST(MemIniFileWrite, ErasingASectionAmongLongOnesKeepsTheOthersWhole)
+{
+    // Sections of more than two lines hold them in memory of their own, which an erase must
+    // neither lose nor leave behind.
+    MemIniFile copy
+        = MemIniFile::fromBytes("[A]\r\na=1\r\nb=2\r\nc=3\r\n[B]\r\nd=4\r\ne=5\r\nf=6\r\n"
+                                "[C]\r\ng=7\r\nh=8\r\ni=9\r\n");
+    copy.EraseSection(QStringLiteral("a"));
+    copy.EraseSection(QStringLiteral("C"));
+    EXPECT_EQ(copy.toBytes(), Bom + "[B]\r\nd=4\r\ne=5\r\nf=6\r\n\r\n");
+}
+
 TEST(MemIniFileLookup, TheLastMatchWinsIgnoringCase)
 {
     MemIniFile copy = MemIniFile::fromBytes(

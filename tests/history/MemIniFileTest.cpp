@@ -435,15 +435,17 @@ class OddFileInPlace : public MemIniFileOnDisk, public testing::WithParamInterfa
 TEST_P(OddFileInPlace, IsNeitherReadNorWrittenAndNothingHangs)
 {
     const OddFiles::Watchdog watchdog(OddFiles::HangSeconds);
-    ASSERT_TRUE(OddFiles::make(GetParam(), fileName()));
+    ASSERT_TRUE(OddFiles::make(GetParam(), fileName(), m_folder.path()));
     const QFileInfo before(fileName());
+    const QStringList entries = folderEntries();
     try {
         MemIniFile copy(fileName());
         ADD_FAILURE() << "it was read";
     } catch (const FileOpenError &error) {
-        EXPECT_EQ(error.message(),
+        EXPECT_EQ(error.message().toStdString(),
             QStringLiteral("Cannot open file \"%1\". %2")
-                .arg(fileName(), OddFiles::NotRegularReason));
+                .arg(fileName(), OddFiles::NotRegularReason)
+                .toStdString());
     }
 
     MemIniFile copy = MemIniFile::fromBytes("[Ace]\r\nx=1\r\n", fileName());
@@ -451,13 +453,17 @@ TEST_P(OddFileInPlace, IsNeitherReadNorWrittenAndNothingHangs)
         copy.UpdateFile();
         ADD_FAILURE() << "it was written";
     } catch (const FileWriteError &error) {
-        EXPECT_EQ(error.message(),
+        EXPECT_EQ(error.message().toStdString(),
             QStringLiteral("Cannot create file \"%1\". %2")
-                .arg(fileName(), OddFiles::NotRegularReason));
+                .arg(fileName(), OddFiles::NotRegularReason)
+                .toStdString());
     }
-    EXPECT_TRUE(OddFiles::devNullIsADevice());
+    EXPECT_TRUE(OddFiles::isADevice(QStringLiteral("/dev/null")));
     EXPECT_EQ(QFileInfo(fileName()).isSymLink(), before.isSymLink());
-    EXPECT_EQ(folderEntries(), QStringList { QStringLiteral("Historial.dat") });
+    if (before.isSymLink()) {
+        EXPECT_TRUE(OddFiles::isADevice(fileName())) << "the device was replaced";
+    }
+    EXPECT_EQ(folderEntries(), entries);
 }
 
 INSTANTIATE_TEST_SUITE_P(RegularFilesOnly, OddFileInPlace,

@@ -231,14 +231,16 @@ void TestFrmGuardarJuego::oddFileIsReportedWithoutHanging()
     QFETCH(OddFiles::Kind, kind);
     const OddFiles::Watchdog watchdog(OddFiles::HangSeconds);
     QVERIFY(QDir().mkpath(m_folder->historyFolder()));
-    QVERIFY(OddFiles::make(kind, m_folder->historyFile()));
+    QVERIFY(OddFiles::make(kind, m_folder->historyFile(), m_folder->path()));
     typeName(QStringLiteral("Ace"));
     QTest::keyClick(m_dialog->EditNombre, Qt::Key_Return);
     QVERIFY(m_dialog->isVisible());
     QCOMPARE(m_errors->texts,
         QStringList { QStringLiteral("Cannot open file \"%1\". %2")
                           .arg(m_folder->historyFile(), OddFiles::NotRegularReason) });
-    QVERIFY(OddFiles::devNullIsADevice());
+    QVERIFY(OddFiles::isADevice(QStringLiteral("/dev/null")));
+    if (kind != OddFiles::Kind::Fifo)
+        QVERIFY2(OddFiles::isADevice(m_folder->historyFile()), "the device was replaced");
     QCOMPARE(QFileInfo(m_folder->historyFile()).isSymLink(), kind != OddFiles::Kind::Fifo);
 }
 

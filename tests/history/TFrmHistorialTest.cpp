@@ -465,7 +465,7 @@ void TestFrmHistorial::oddFileIsReportedWithoutHanging()
     QFETCH(OddFiles::Kind, kind);
     const OddFiles::Watchdog watchdog(OddFiles::HangSeconds);
     QVERIFY(QDir().mkpath(m_folder->historyFolder()));
-    QVERIFY(OddFiles::make(kind, m_folder->historyFile()));
+    QVERIFY(OddFiles::make(kind, m_folder->historyFile(), m_folder->path()));
     m_viewer->show();
     QVERIFY(m_viewer->isVisible());
     QCOMPARE(rowTexts(), QStringList());
@@ -473,7 +473,9 @@ void TestFrmHistorial::oddFileIsReportedWithoutHanging()
     QCOMPARE(m_errors->texts,
         QStringList { QStringLiteral("Cannot open file \"%1\". %2")
                           .arg(m_folder->historyFile(), OddFiles::NotRegularReason) });
-    QVERIFY(OddFiles::devNullIsADevice());
+    QVERIFY(OddFiles::isADevice(QStringLiteral("/dev/null")));
+    if (kind != OddFiles::Kind::Fifo)
+        QVERIFY2(OddFiles::isADevice(m_folder->historyFile()), "the device was replaced");
 }
 
 void TestFrmHistorial::closingLetsGoOfTheListedCopy()

@@ -152,7 +152,9 @@ HistoryFile::ChangeLock HistoryFile::lockForChange() const
         else
             QThread::msleep(LockRetry.count());
     }
-    MemIniFile::removeLeftoverTemporaryFiles(filePath(), LeftoverAge);
+    // Only while no other program can be in the middle of a save.
+    if (lock.isHeld())
+        MemIniFile::removeLeftoverTemporaryFiles(filePath(), LeftoverAge);
     return lock;
 }
 

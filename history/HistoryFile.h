@@ -61,7 +61,7 @@ public:
         int m_descriptor = -1;
     };
     // Waits while another program changes the history; throws FileOpenError when that takes
-    // too long. Removes the temporary files an interrupted save left behind.
+    // too long. Once it holds the lock, removes the temporary files an interrupted save left.
     [[nodiscard]] ChangeLock lockForChange() const;
     // How old a temporary file must be before it counts as left behind.
     static constexpr std::chrono::minutes LeftoverAge { 1 };

@@ -49,14 +49,14 @@ public:
         QStringView key;
         QStringView value;
     };
+    // readLines() reads this many bytes at a time: a file takes few pieces, and a piece is small
+    // beside a large history.
+    static constexpr qint64 ReadPieceBytes = 1 << 20;
     // Reads fileName by the reading rules without keeping a copy, for a reader that needs far
     // less than all of it: onSection(name) for every header and onLine(line) for every line
     // stored in a section, in file order; the views last only for the call. Returns false when
     // the bytes are not valid UTF-8: the file then reads as empty, and the reader must drop all
     // it was given. A missing file gives nothing. Throws FileOpenError as loading does.
-    // readLines() reads this many bytes at a time: a file takes few pieces, and a piece is small
-    // beside a large history.
-    static constexpr qint64 ReadPieceBytes = 1 << 20;
     static bool readLines(const QString &fileName,
         const std::function<void(QStringView name)> &onSection,
         const std::function<void(const Line &line)> &onLine);

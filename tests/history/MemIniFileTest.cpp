@@ -442,10 +442,7 @@ TEST_P(OddFileInPlace, IsNeitherReadNorWrittenAndNothingHangs)
         MemIniFile copy(fileName());
         ADD_FAILURE() << "it was read";
     } catch (const FileOpenError &error) {
-        EXPECT_EQ(error.message().toStdString(),
-            QStringLiteral("Cannot open file \"%1\". %2")
-                .arg(fileName(), OddFiles::NotRegularReason)
-                .toStdString());
+        EXPECT_EQ(error.message().toStdString(), OddFiles::openError(fileName()).toStdString());
     }
 
     MemIniFile copy = MemIniFile::fromBytes("[Ace]\r\nx=1\r\n", fileName());
@@ -458,16 +455,12 @@ TEST_P(OddFileInPlace, IsNeitherReadNorWrittenAndNothingHangs)
                 .arg(fileName(), OddFiles::NotRegularReason)
                 .toStdString());
     }
-    EXPECT_TRUE(OddFiles::isADevice(QStringLiteral("/dev/null")));
+    EXPECT_TRUE(OddFiles::devicesAreWhole(GetParam(), fileName())) << "a device was replaced";
     EXPECT_EQ(QFileInfo(fileName()).isSymLink(), before.isSymLink());
-    if (before.isSymLink()) {
-        EXPECT_TRUE(OddFiles::isADevice(fileName())) << "the device was replaced";
-    }
     EXPECT_EQ(folderEntries(), entries);
 }
 
-INSTANTIATE_TEST_SUITE_P(RegularFilesOnly, OddFileInPlace,
-    testing::Values(OddFiles::Kind::Fifo, OddFiles::Kind::LinkToZero, OddFiles::Kind::LinkToNull));
+INSTANTIATE_TEST_SUITE_P(RegularFilesOnly, OddFileInPlace, testing::ValuesIn(OddFiles::AllKinds));
 
 TEST_F(MemIniFileOnDisk, LinkToARegularFileIsFollowedAndStaysALink)
 {

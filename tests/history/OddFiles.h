@@ -64,7 +64,21 @@ inline bool isADevice(const QString &path)
     return stat(QFile::encodeName(path).constData(), &status) == 0 && S_ISCHR(status.st_mode);
 }
 
+inline constexpr Kind AllKinds[] = { Kind::Fifo, Kind::LinkToZero, Kind::LinkToNull };
+
 inline const QString NotRegularReason = QStringLiteral("Not a regular file");
+
+// The error a load of any of them gives.
+inline QString openError(const QString &path)
+{
+    return QStringLiteral("Cannot open file \"%1\". %2").arg(path, NotRegularReason);
+}
+
+// True while /dev/null is a device, and so is what a link of this kind at path leads to.
+inline bool devicesAreWhole(Kind kind, const QString &path)
+{
+    return isADevice(QStringLiteral("/dev/null")) && (kind == Kind::Fifo || isADevice(path));
+}
 
 // Ends the whole test program when it still runs after the given time, as a hang would, and
 // bounds its memory (except under AddressSanitizer, which needs far more address space), so

@@ -2,7 +2,6 @@
 #include "game/GameState.h"
 
 #include "DialogTestSupport.h"
-#include "OddFiles.h"
 #include "TempFolder.h"
 
 #include <QClipboard>
@@ -220,10 +219,7 @@ void TestFrmGuardarJuego::failedWriteIsReportedAndSaveCanBeRetried()
 
 void TestFrmGuardarJuego::oddFileIsReportedWithoutHanging_data()
 {
-    QTest::addColumn<OddFiles::Kind>("kind");
-    for (const OddFiles::Kind kind :
-        { OddFiles::Kind::Fifo, OddFiles::Kind::LinkToZero, OddFiles::Kind::LinkToNull })
-        QTest::newRow(OddFiles::nameOf(kind)) << kind;
+    addOddFileRows();
 }
 
 void TestFrmGuardarJuego::oddFileIsReportedWithoutHanging()
@@ -235,12 +231,8 @@ void TestFrmGuardarJuego::oddFileIsReportedWithoutHanging()
     typeName(QStringLiteral("Ace"));
     QTest::keyClick(m_dialog->EditNombre, Qt::Key_Return);
     QVERIFY(m_dialog->isVisible());
-    QCOMPARE(m_errors->texts,
-        QStringList { QStringLiteral("Cannot open file \"%1\". %2")
-                          .arg(m_folder->historyFile(), OddFiles::NotRegularReason) });
-    QVERIFY(OddFiles::isADevice(QStringLiteral("/dev/null")));
-    if (kind != OddFiles::Kind::Fifo)
-        QVERIFY2(OddFiles::isADevice(m_folder->historyFile()), "the device was replaced");
+    QCOMPARE(m_errors->texts, QStringList { OddFiles::openError(m_folder->historyFile()) });
+    QVERIFY2(OddFiles::devicesAreWhole(kind, m_folder->historyFile()), "a device was replaced");
     QCOMPARE(QFileInfo(m_folder->historyFile()).isSymLink(), kind != OddFiles::Kind::Fifo);
 }
 

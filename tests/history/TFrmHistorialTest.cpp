@@ -5,7 +5,6 @@
 #include "DialogTestSupport.h"
 #include "FileSizeLimit.h"
 #include "HelperProcess.h"
-#include "OddFiles.h"
 #include "SocketFile.h"
 #include "TempFolder.h"
 
@@ -454,10 +453,7 @@ void TestFrmHistorial::compareOrdersByFailedAttemptsOnly()
 
 void TestFrmHistorial::oddFileIsReportedWithoutHanging_data()
 {
-    QTest::addColumn<OddFiles::Kind>("kind");
-    for (const OddFiles::Kind kind :
-        { OddFiles::Kind::Fifo, OddFiles::Kind::LinkToZero, OddFiles::Kind::LinkToNull })
-        QTest::newRow(OddFiles::nameOf(kind)) << kind;
+    addOddFileRows();
 }
 
 void TestFrmHistorial::oddFileIsReportedWithoutHanging()
@@ -470,12 +466,8 @@ void TestFrmHistorial::oddFileIsReportedWithoutHanging()
     QVERIFY(m_viewer->isVisible());
     QCOMPARE(rowTexts(), QStringList());
     QVERIFY(!m_viewer->BtnBorrarHistorial->isEnabled());
-    QCOMPARE(m_errors->texts,
-        QStringList { QStringLiteral("Cannot open file \"%1\". %2")
-                          .arg(m_folder->historyFile(), OddFiles::NotRegularReason) });
-    QVERIFY(OddFiles::isADevice(QStringLiteral("/dev/null")));
-    if (kind != OddFiles::Kind::Fifo)
-        QVERIFY2(OddFiles::isADevice(m_folder->historyFile()), "the device was replaced");
+    QCOMPARE(m_errors->texts, QStringList { OddFiles::openError(m_folder->historyFile()) });
+    QVERIFY2(OddFiles::devicesAreWhole(kind, m_folder->historyFile()), "a device was replaced");
 }
 
 void TestFrmHistorial::closingLetsGoOfTheListedCopy()

@@ -1,15 +1,68 @@
 #include "HistoryFile.h"
 
+#include "platform/PlatformErrors.h"
 #include "platform/SpecialFolders.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QSet>
+#include <QThread>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
 
 namespace {
 constexpr QChar PathDelimiter = u'/';
 const QString Tiempo = QString::fromLatin1(HistoryFile::KeyTiempo);
 const QString Intentos = QString::fromLatin1(HistoryFile::KeyIntentos);
+
+constexpr auto LockSuffix = ".lock";
+// How long a change waits for another program's change to end before it gives up, and how
+// often it looks again meanwhile: often enough to catch the moment between two changes of a
+// program that saves in a loop.
+constexpr std::chrono::seconds LockWait { 10 };
+constexpr std::chrono::milliseconds LockRetry { 1 };
+constexpr mode_t NewFileMode = 0666;
+constexpr auto InUseReason = "Another program is changing it; try again in a moment.";
+constexpr auto FolderFailure = "The folder \"%1\" could not be created: %2";
+constexpr mode_t NewFolderMode = 0777;
+
+QString systemReason(int errorNumber)
+{
+    return QString::fromLocal8Bit(std::strerror(errorNumber));
+}
+
+// The first level of folder that is no folder and cannot become one, with the system's reason;
+// the empty text when every level is a folder. QDir::mkpath tells only that it failed.
+QString whyNoFolder(const QString &folder)
+{
+    const QString clean = QDir::cleanPath(folder);
+    qsizetype end = 0;
+    do {
+        end = clean.indexOf(PathDelimiter, end + 1);
+        const QString level = end < 0 ? clean : clean.first(end);
+        const QFileInfo info(level);
+        if (info.isDir())
+            continue;
+        int reason = ENOTDIR;
+        if (!info.exists()) {
+            if (::mkdir(QFile::encodeName(level).constData(), NewFolderMode) == 0)
+                continue;
+            reason = errno;
+        }
+        return QString::fromLatin1(FolderFailure).arg(level, systemReason(reason));
+    } while (end >= 0);
+    return QString();
+}
 } // namespace
 
 QString HistoryFile::HistoryFolderFor(const QString &applicationDataFolder)
@@ -45,12 +98,75 @@ MemIniFile HistoryFile::load() const
     return MemIniFile(filePath());
 }
 
+HistoryFile::ChangeLock::ChangeLock(int descriptor)
+    : m_descriptor(descriptor)
+{ }
+
+HistoryFile::ChangeLock::ChangeLock(ChangeLock &&other) noexcept
+    : m_descriptor(std::exchange(other.m_descriptor, -1))
+{ }
+
+HistoryFile::ChangeLock &HistoryFile::ChangeLock::operator=(ChangeLock &&other) noexcept
+{
+    std::swap(m_descriptor, other.m_descriptor);
+    return *this;
+}
+
+HistoryFile::ChangeLock::~ChangeLock()
+{
+    // Closing the file lets go of the lock.
+    if (m_descriptor >= 0)
+        ::close(m_descriptor);
+}
+
+namespace {
+
+// The lock file, opened for the lock of the system, or -1 when there is none to hold. It is
+// never removed: a program could otherwise lock a file that another has just unlinked.
+int openLockFile(const QString &lockFileName)
+{
+    const int descriptor = ::open(QFile::encodeName(lockFileName).constData(),
+        O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, NewFileMode);
+    if (descriptor < 0)
+        return -1;
+    struct stat status = {};
+    if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(descriptor);
+        return -1;
+    }
+    return descriptor;
+}
+
+} // namespace
+
+HistoryFile::ChangeLock HistoryFile::lockForChange() const
+{
+    ChangeLock lock(openLockFile(filePath() + QLatin1String(LockSuffix)));
+    const QDeadlineTimer deadline(LockWait);
+    while (lock.isHeld() && ::flock(lock.m_descriptor, LOCK_EX | LOCK_NB) != 0) {
+        // A file system that cannot lock at all must not stop every change.
+        if (errno != EWOULDBLOCK && errno != EINTR)
+            lock = ChangeLock(-1);
+        else if (deadline.hasExpired())
+            throw FileOpenError(filePath(), QString::fromLatin1(InUseReason));
+        else
+            QThread::msleep(LockRetry.count());
+    }
+    // Only while no other program can be in the middle of a save.
+    if (lock.isHeld())
+        MemIniFile::removeLeftoverTemporaryFiles(filePath(), LeftoverAge);
+    return lock;
+}
+
 void HistoryFile::saveResult(
     const QString &name, const QString &elapsedText, std::int32_t failedAttempts) const
 {
-    // A folder that cannot be made shows up as the write error below.
-    if (!QFileInfo(m_folder).isDir())
-        QDir().mkpath(m_folder);
+    if (!QFileInfo(m_folder).isDir() && !QDir().mkpath(m_folder)) {
+        const QString reason = whyNoFolder(m_folder);
+        if (!reason.isEmpty())
+            throw FileWriteError(filePath(), reason);
+    }
+    const ChangeLock lock = lockForChange();
     MemIniFile copy = load();
     copy.WriteString(name, Tiempo, elapsedText);
     copy.WriteString(name, Intentos, QString::number(failedAttempts));
@@ -68,23 +184,123 @@ std::vector<HistoryFile::Entry> HistoryFile::readEntries() const
     return entries;
 }
 
+namespace {
+
+// Blocks of this many characters hold the listed texts.
+constexpr qsizetype ShownTextBlock = 1 << 20;
+// The shortest entry the program writes, a one-letter name with both values; a file of many
+// entries has at most about its size over this many of them.
+constexpr qint64 ShortestEntryBytes = 33;
+
+// The texts a listing shows, kept in blocks that never move, so that views of them stay valid
+// while more are added.
+class ShownTexts
+{
+public:
+    QStringView keep(QStringView text)
+    {
+        if (text.isNull())
+            return {};
+        if (m_blocks.empty() || m_blocks.back().capacity() - m_blocks.back().size() < text.size()) {
+            m_blocks.emplace_back();
+            m_blocks.back().reserve(std::max(ShownTextBlock, text.size()));
+        }
+        QString &block = m_blocks.back();
+        const qsizetype start = block.size();
+        block.append(text);
+        return QStringView(block.constData() + start, text.size());
+    }
+    std::vector<QString> take() { return std::move(m_blocks); }
+
+private:
+    std::vector<QString> m_blocks;
+};
+
+// A name as the lookups find it, letter case ignored.
+struct NameKey
+{
+    QStringView name;
+    bool operator==(const NameKey &other) const
+    {
+        return MemIniFile::sameIgnoringCase(name, other.name);
+    }
+};
+
+size_t qHash(const NameKey &key, size_t seed) noexcept
+{
+    return MemIniFile::caseBlindHash(key.name) ^ seed;
+}
+
+bool namesAreUnique(const std::vector<HistoryFile::Listing::Row> &rows)
+{
+    // Distinct hashes prove distinct names; sorting them costs far less than an index.
+    std::vector<size_t> hashes;
+    hashes.reserve(rows.size());
+    for (const HistoryFile::Listing::Row &row : rows)
+        hashes.push_back(MemIniFile::caseBlindHash(row.name));
+    std::sort(hashes.begin(), hashes.end());
+    if (std::adjacent_find(hashes.begin(), hashes.end()) == hashes.end())
+        return true;
+    QSet<NameKey> names;
+    for (const HistoryFile::Listing::Row &row : rows)
+        names.insert(NameKey { row.name });
+    return names.size() == qsizetype(rows.size());
+}
+
+// A name that appears again lists the values of its last section each time, as a lookup of
+// that name finds the last.
+void useValuesOfLastNamesakes(std::vector<HistoryFile::Listing::Row> &rows)
+{
+    if (namesAreUnique(rows))
+        return;
+    QHash<NameKey, size_t> last;
+    for (size_t row = 0; row < rows.size(); ++row)
+        last.insert(NameKey { rows[row].name }, row);
+    for (HistoryFile::Listing::Row &row : rows) {
+        const HistoryFile::Listing::Row &namesake = rows[last.value(NameKey { row.name })];
+        row.intentos = namesake.intentos;
+        row.tiempo = namesake.tiempo;
+    }
+}
+
+} // namespace
+
 HistoryFile::Listing HistoryFile::readListing() const
 {
-    Listing listing { load(), {} };
-    const std::vector<MemIniFile::Section> &sections = listing.copy.sections();
-    listing.rows.reserve(sections.size());
-    const bool uniqueNames = listing.copy.hasUniqueNames();
-    for (qsizetype position = 0; position < qsizetype(sections.size()); ++position) {
-        const MemIniFile::Section &section = sections[size_t(position)];
-        // A name that appears again lists the values of its last section each time.
-        const qsizetype last = uniqueNames ? position : listing.copy.sectionOf(section.name);
-        listing.rows.push_back(Listing::Row { section.name, listing.copy.valueOf(last, Intentos),
-            listing.copy.valueOf(last, Tiempo) });
-    }
+    // The file is read line by line, keeping only the texts the rows show: a large history
+    // costs little more than those.
+    Listing listing;
+    listing.rows.reserve(size_t(QFileInfo(filePath()).size() / ShortestEntryBytes));
+    ShownTexts texts;
+    const bool readable = MemIniFile::readLines(
+        filePath(),
+        [&](QStringView name) {
+            listing.rows.push_back(Listing::Row { texts.keep(name), {}, {} });
+        },
+        [&](const MemIniFile::Line &line) {
+            // The last matching line of a section wins.
+            Listing::Row &row = listing.rows.back();
+            if (MemIniFile::sameIgnoringCase(line.key, Intentos))
+                row.intentos = texts.keep(line.value);
+            else if (MemIniFile::sameIgnoringCase(line.key, Tiempo))
+                row.tiempo = texts.keep(line.value);
+        });
+    if (!readable)
+        return {};
+    listing.texts = texts.take();
+    useValuesOfLastNamesakes(listing.rows);
     return listing;
 }
 
 bool HistoryFile::remove() const
 {
-    return exists() && QFile::remove(filePath());
+    if (!exists())
+        return false;
+    try {
+        const ChangeLock lock = lockForChange();
+        return QFile::remove(filePath());
+    } catch (const FileOpenError &) {
+        // Like any other deletion that did not happen.
+        return false;
+    }
 }

@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <chrono>
 #include <cstdint>
 #include <vector>
 
@@ -38,19 +39,48 @@ public:
     QString filePath() const;
     bool exists() const;
 
+    // Held by each change of the file (a save, a deletion, a reset) from its load to its write,
+    // so that two copies of the program never both write from the same earlier copy and lose
+    // the other's result. It is a lock of the system on a lock file beside the history, which
+    // the system lets go when its holder ends, a crash included: no lock outlives its program.
+    class ChangeLock
+    {
+    public:
+        ChangeLock(ChangeLock &&other) noexcept;
+        ChangeLock &operator=(ChangeLock &&other) noexcept;
+        ~ChangeLock();
+
+        // False when there was no lock file to hold: the folder refused to make one (it then
+        // refuses the temporary file of a save as well, so the write goes in place or reports
+        // why it cannot) or something other than a regular file stands in its place.
+        bool isHeld() const { return m_descriptor >= 0; }
+
+    private:
+        friend class HistoryFile;
+        explicit ChangeLock(int descriptor);
+        int m_descriptor = -1;
+    };
+    // Waits while another program changes the history; throws FileOpenError when that takes
+    // too long. Once it holds the lock, removes the temporary files an interrupted save left.
+    [[nodiscard]] ChangeLock lockForChange() const;
+    // How old a temporary file must be before it counts as left behind.
+    static constexpr std::chrono::minutes LeftoverAge { 1 };
+
     // Loads a fresh copy; throws FileOpenError when the file exists but cannot be read.
     MemIniFile load() const;
 
     // Stores one finished game under name, creating the folder when needed. Throws
-    // FileOpenError when the file cannot be read and FileWriteError when it cannot be written.
+    // FileOpenError when the file cannot be read and FileWriteError when it or its folder
+    // cannot be written.
     void saveResult(
         const QString &name, const QString &elapsedText, std::int32_t failedAttempts) const;
 
     // Every section with its values, in file order. Throws FileOpenError.
     std::vector<Entry> readEntries() const;
 
-    // The same entries as views of one loaded copy, which keeps their text: a large history
-    // is listed without copying each text. A missing value is a null view.
+    // The same entries as views of texts that hold just what they show: a large history is
+    // listed without an allocation per text and without a copy of the whole file. A missing
+    // value is a null view. Moving the listing keeps the views. Throws FileOpenError.
     struct Listing
     {
         struct Row
@@ -59,12 +89,12 @@ public:
             QStringView intentos;
             QStringView tiempo;
         };
-        MemIniFile copy;
+        std::vector<QString> texts;
         std::vector<Row> rows;
     };
     Listing readListing() const;
 
-    // Deletes the whole file; false when it was not removed.
+    // Deletes the whole file; false when it was not removed. Takes the change lock.
     bool remove() const;
 
 private:

@@ -6,7 +6,7 @@
 
 namespace HistoryRanking {
 
-std::int32_t toInteger(const QString &text)
+std::int32_t toInteger(QStringView text)
 {
     qsizetype position = 0;
     bool negative = false;
@@ -15,20 +15,20 @@ std::int32_t toInteger(const QString &text)
         ++position;
     }
     if (position == text.size())
-        throw ConversionError(text);
+        throw ConversionError(text.toString());
     // Accumulated as a negative number so that the lowest value fits as well.
     constexpr std::int64_t lowest = std::numeric_limits<std::int32_t>::min();
     std::int64_t value = 0;
     for (; position < text.size(); ++position) {
         const char16_t unit = text[position].unicode();
         if (unit < u'0' || unit > u'9')
-            throw ConversionError(text);
+            throw ConversionError(text.toString());
         value = value * 10 - (unit - u'0');
         if (value < lowest)
-            throw ConversionError(text);
+            throw ConversionError(text.toString());
     }
     if (!negative && -value > std::numeric_limits<std::int32_t>::max())
-        throw ConversionError(text);
+        throw ConversionError(text.toString());
     return std::int32_t(negative ? value : -value);
 }
 

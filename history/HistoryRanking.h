@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QString>
+#include <QStringView>
 
 #include <cstdint>
 
@@ -9,7 +9,7 @@ namespace HistoryRanking {
 
 // The stored failed-attempts text as a 32-bit whole number: an optional sign and decimal
 // digits, nothing else. Throws ConversionError for any other text, the empty one included.
-std::int32_t toInteger(const QString &text);
+std::int32_t toInteger(QStringView text);
 
 // -1, 0 or 1 as a is below, equal to or above b.
 int compare(std::int32_t a, std::int32_t b);

@@ -2,15 +2,15 @@
 
 #include <QTreeWidgetItem>
 
+#include <cstddef>
 #include <cstdint>
-#include <optional>
 
 // One row of the history viewer. It answers the list's questions from its own four texts, so
-// a large history costs no per-cell storage in the list, and its failed-attempts text, which
-// never changes, is converted to a number once for the ordering.
+// a large history costs no per-cell storage in the list.
 //
-// The texts may view text kept by the viewer (QString::fromRawData), so a large history costs no
-// allocation per text; data() always hands out copies of their own, which may outlive the row.
+// The texts are views of text kept by the viewer, which must outlive the row, so a large
+// history costs no allocation per text; data() always hands out copies of their own, which may
+// outlive the row.
 class HistoryRow : public QTreeWidgetItem
 {
 public:
@@ -23,7 +23,7 @@ public:
         ColumnCount
     };
 
-    HistoryRow(const QString &name, const QString &failedAttempts, const QString &time);
+    HistoryRow(QStringView name, QStringView failedAttempts, QStringView time);
 
     // Throws ConversionError when the text is not a whole number.
     std::int32_t failedAttempts() const;
@@ -34,12 +34,46 @@ public:
 
     QVariant data(int column, int role) const override;
 
+    // The memory of many rows in one piece. With a large history the viewer makes a million
+    // rows, and the system hands out one large piece, in large pages where it can, far faster
+    // than a million small ones. While a batch is being filled, new rows take their memory from
+    // it; deleting such a row frees nothing, and the memory goes with the batch, which must
+    // therefore outlive its rows. For the GUI thread only.
+    class Batch
+    {
+    public:
+        explicit Batch(size_t rows);
+        ~Batch();
+        Batch(const Batch &) = delete;
+        Batch &operator=(const Batch &) = delete;
+
+    private:
+        friend class HistoryRow;
+        void *take(size_t size);
+        bool holds(const void *memory) const;
+
+        std::byte *m_memory = nullptr;
+        size_t m_size = 0;
+        size_t m_used = 0;
+    };
+    // While it lives, new rows are made in the given batch; when that is full, as usual.
+    class Filling
+    {
+    public:
+        explicit Filling(Batch &batch);
+        ~Filling();
+        Filling(const Filling &) = delete;
+        Filling &operator=(const Filling &) = delete;
+    };
+
+    static void *operator new(size_t size);
+    static void operator delete(void *memory) noexcept;
+
 private:
     static constexpr int NoRank = 0;
 
-    QString m_name;
-    QString m_failedAttemptsText;
-    QString m_time;
+    QStringView m_name;
+    QStringView m_failedAttempts;
+    QStringView m_time;
     int m_rank = NoRank;
-    mutable std::optional<std::int32_t> m_failedAttempts;
 };

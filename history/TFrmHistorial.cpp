@@ -16,8 +16,10 @@
 
 #include <algorithm>
 #include <exception>
+#include <malloc.h>
 #include <memory>
 #include <numeric>
+#include <stdexcept>
 
 namespace {
 
@@ -56,14 +58,15 @@ TFrmHistorial::TFrmHistorial(const QString &historyFolder, QWidget *parent)
 
 TFrmHistorial::~TFrmHistorial()
 {
-    // The rows view the shown copy, and members go before child widgets do.
+    // The rows view the shown texts, and members go before child widgets do.
     clearRows();
 }
 
 void TFrmHistorial::clearRows()
 {
     LstHistorial->clear();
-    m_shownCopy.reset();
+    m_shownTexts.clear();
+    m_rowMemory.reset();
 }
 
 void TFrmHistorial::createControls()
@@ -139,6 +142,18 @@ void TFrmHistorial::showEvent(QShowEvent *event)
         FormShow();
 }
 
+void TFrmHistorial::hideEvent(QHideEvent *event)
+{
+    FixedDialog::hideEvent(event);
+    // A closed viewer lets go of its rows and their texts, large with a large history: every
+    // showing loads the file anew. A window that is only minimised keeps them. The C library
+    // keeps freed small blocks for later use; trimming hands their memory back to the system.
+    if (!event->spontaneous()) {
+        clearRows();
+        malloc_trim(0);
+    }
+}
+
 bool TFrmHistorial::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == LstHistorial && event->type() == QEvent::KeyPress)
@@ -153,6 +168,7 @@ void TFrmHistorial::FormShow()
     if (!m_history.exists())
         return;
     // Failures are reported once the rows stand in the list, as the viewer still opens.
+    std::unique_ptr<HistoryRow::Batch> rowMemory;
     std::vector<std::unique_ptr<HistoryRow>> rows;
     std::exception_ptr loadFailure;
     std::exception_ptr orderFailure;
@@ -166,12 +182,15 @@ void TFrmHistorial::FormShow()
             order.resize(listing.rows.size());
             std::iota(order.begin(), order.end(), size_t(0));
         }
+        rowMemory = std::make_unique<HistoryRow::Batch>(order.size());
+        const HistoryRow::Filling filling(*rowMemory);
         rows = makeRows(listing, order);
-        m_shownCopy = std::move(listing.copy);
+        m_shownTexts = std::move(listing.texts);
     } catch (...) {
         loadFailure = std::current_exception();
     }
     addRows(rows);
+    m_rowMemory = std::move(rowMemory);
     if (!orderFailure)
         NumberRows();
     for (const std::exception_ptr &failure : { loadFailure, orderFailure }) {
@@ -191,34 +210,31 @@ void TFrmHistorial::addRows(std::vector<std::unique_ptr<HistoryRow>> &rows)
         BtnBorrarHistorial->setEnabled(true);
 }
 
-namespace {
-
-QString rawString(QStringView text)
-{
-    return text.isNull() ? QString() : QString::fromRawData(text.data(), text.size());
-}
-
-} // namespace
-
 std::vector<size_t> TFrmHistorial::rankedOrder(const HistoryFile::Listing &listing)
 {
     // The rows are ordered before they exist, whose own sort and change signals in the list
     // cost a linear search per row; made in their final order, they also lie in memory in the
     // order the list walks them. Each text is converted once, up front, so a bad one throws
-    // before anything is ordered; the sort then compares those numbers as LstHistorialCompare
-    // does.
-    std::vector<std::pair<std::int32_t, size_t>> ranked;
-    ranked.reserve(listing.rows.size());
-    for (size_t index = 0; index < listing.rows.size(); ++index)
-        ranked.emplace_back(
-            HistoryRanking::toInteger(rawString(listing.rows[index].intentos)), index);
-    std::stable_sort(ranked.begin(), ranked.end(), [](const auto &first, const auto &second) {
-        return HistoryRanking::compare(first.first, second.first) < 0;
-    });
+    // before anything is ordered; the order is then that of LstHistorialCompare.
+    //
+    // Each row is one key: its number, made unsigned, in the high half and its position in the
+    // low half, so a plain sort of 8-byte keys orders by number and keeps file order among
+    // equal numbers.
+    constexpr int HalfBits = 32;
+    constexpr std::uint64_t LowHalf = (std::uint64_t(1) << HalfBits) - 1;
+    constexpr std::uint32_t SignBit = std::uint32_t(1) << (HalfBits - 1);
+    if (listing.rows.size() > LowHalf)
+        throw std::length_error("too many entries to order");
+    std::vector<std::uint64_t> keys(listing.rows.size());
+    for (size_t index = 0; index < keys.size(); ++index) {
+        const auto number = std::uint32_t(HistoryRanking::toInteger(listing.rows[index].intentos));
+        keys[index] = (std::uint64_t(number ^ SignBit) << HalfBits) | index;
+    }
+    std::sort(keys.begin(), keys.end());
     std::vector<size_t> order;
-    order.reserve(ranked.size());
-    for (const auto &entry : ranked)
-        order.push_back(entry.second);
+    order.reserve(keys.size());
+    for (const std::uint64_t key : keys)
+        order.push_back(size_t(key & LowHalf));
     return order;
 }
 
@@ -229,8 +245,7 @@ std::vector<std::unique_ptr<HistoryRow>> TFrmHistorial::makeRows(
     rows.reserve(order.size());
     for (const size_t index : order) {
         const HistoryFile::Listing::Row &row = listing.rows[index];
-        rows.push_back(std::make_unique<HistoryRow>(
-            rawString(row.name), rawString(row.intentos), rawString(row.tiempo)));
+        rows.push_back(std::make_unique<HistoryRow>(row.name, row.intentos, row.tiempo));
     }
     return rows;
 }
@@ -268,6 +283,7 @@ void TFrmHistorial::Eliminarregistroseleccionado1Click()
     if (!m_asker(this, QString::fromLatin1(DeleteQuestion)))
         return;
     ApplicationErrorBox::run([this] {
+        const HistoryFile::ChangeLock lock = m_history.lockForChange();
         MemIniFile copy = m_history.load();
         const QList<QTreeWidgetItem *> selected = LstHistorial->selectedItems();
         if (!selected.isEmpty()) {

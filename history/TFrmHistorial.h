@@ -1,15 +1,14 @@
 #pragma once
 
 #include "history/HistoryFile.h"
+#include "history/HistoryRow.h"
 
 #include "platform/FixedDialog.h"
 
 #include <functional>
 #include <memory>
-#include <optional>
 #include <vector>
 
-class HistoryRow;
 class QAction;
 class QMenu;
 class QPushButton;
@@ -48,6 +47,7 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -64,7 +64,8 @@ private:
     void addRows(std::vector<std::unique_ptr<HistoryRow>> &rows);
 
     HistoryFile m_history;
-    // The loaded copy whose text the listed rows view; it goes only after they have gone.
-    std::optional<MemIniFile> m_shownCopy;
+    // The texts the listed rows view and the memory they lie in; they go only after the rows.
+    std::vector<QString> m_shownTexts;
+    std::unique_ptr<HistoryRow::Batch> m_rowMemory;
     Asker m_asker = &TFrmHistorial::askQuestion;
 };

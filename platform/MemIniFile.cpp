@@ -3,13 +3,18 @@
 #include "platform/PlatformErrors.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QStringDecoder>
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
+#include <memory>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -25,6 +30,10 @@ constexpr QChar KeySeparator = u'=';
 constexpr char16_t HighestBlank = 32;
 const QString UnreadableSuffix = QStringLiteral(".unreadable-");
 const QString KeepFileTimeFormat = QStringLiteral("yyyyMMdd-HHmmss");
+constexpr auto NotRegularFile = "Not a regular file";
+// The temporary files QSaveFile leaves when it is stopped between linking and renaming one: the
+// file's name, a dot and six random letters.
+constexpr auto TemporaryFilePattern = "^%1\\.[A-Za-z]{6}$";
 
 QStringView trimmed(QStringView text)
 {
@@ -37,9 +46,73 @@ QStringView trimmed(QStringView text)
     return text.sliced(begin, end - begin);
 }
 
+// The reading rules for the lines of text: every header calls onSection(name), and every other
+// line in a section calls onLine(line) with the line, its key and its value trimmed (key and
+// value null for a line without "="). inSection carries over from one piece of a file to the
+// next, as lines before the first header are skipped.
+template<typename OnSection, typename OnLine>
+void scanLines(QStringView text, bool &inSection, OnSection onSection, OnLine onLine)
+{
+    qsizetype start = 0;
+    while (start <= text.size()) {
+        qsizetype end = start;
+        while (end < text.size() && text[end] != u'\r' && text[end] != u'\n')
+            ++end;
+        const QStringView line = trimmed(text.sliced(start, end - start));
+        if (end < text.size() && text[end] == u'\r' && end + 1 < text.size()
+            && text[end + 1] == u'\n')
+            ++end;
+        start = end + 1;
+
+        if (line.isEmpty() || line.front() == CommentStart)
+            continue;
+        if (line.size() >= 2 && line.front() == HeaderStart && line.back() == HeaderEnd) {
+            inSection = true;
+            onSection(trimmed(line.sliced(1, line.size() - 2)));
+            continue;
+        }
+        if (!inSection)
+            continue;
+        const qsizetype separator = line.indexOf(KeySeparator);
+        if (separator < 0)
+            onLine(MemIniFile::Line { line, {}, {} });
+        else
+            onLine(MemIniFile::Line {
+                line, trimmed(line.first(separator)), trimmed(line.sliced(separator + 1)) });
+    }
+}
+
 QString systemReason(int errorNumber)
 {
     return QString::fromLocal8Bit(std::strerror(errorNumber));
+}
+
+// Why a file of this kind is no place for the history, or the empty text for a regular file.
+QString wrongKindReason(mode_t mode)
+{
+    if (S_ISDIR(mode))
+        return systemReason(EISDIR);
+    return S_ISREG(mode) ? QString() : QString::fromLatin1(NotRegularFile);
+}
+
+// The lines that begin with "[" and end with "]" before their LF: headers already, without any
+// trimming. Headers with blanks around them, or lines ended by CR alone, are not counted.
+qsizetype countPlainHeaders(QStringView text)
+{
+    qsizetype count = 0;
+    qsizetype start = 0;
+    while (start < text.size()) {
+        qsizetype end = text.indexOf(u'\n', start);
+        if (end < 0)
+            end = text.size();
+        qsizetype last = end - 1;
+        if (last > start && text[last] == u'\r')
+            --last;
+        if (last > start && text[start] == HeaderStart && text[last] == HeaderEnd)
+            ++count;
+        start = end + 1;
+    }
+    return count;
 }
 
 // Qt's buffered files report a short write (a full disk, a size limit) as success, so files are
@@ -146,21 +219,102 @@ size_t qHash(const MemIniFile::CaseBlindKey &key, size_t seed) noexcept
     return hash;
 }
 
+namespace {
+
+// Opens fileName for reading, or gives nothing when there is no such file. Opened without
+// waiting, so that a FIFO in place of the file cannot block, and kept only once it shows to be
+// a regular file: a device would never end or would be written over. Throws FileOpenError.
+std::unique_ptr<QFile> openRegularFile(const QString &fileName)
+{
+    const int descriptor
+        = ::open(QFile::encodeName(fileName).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0) {
+        if (errno == ENOENT || errno == ENOTDIR)
+            return nullptr;
+        throw FileOpenError(fileName, systemReason(errno));
+    }
+    auto file = std::make_unique<QFile>();
+    file->open(descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle);
+    struct stat status = {};
+    if (::fstat(descriptor, &status) != 0)
+        throw FileOpenError(fileName, systemReason(errno));
+    const QString wrongKind = wrongKindReason(status.st_mode);
+    if (!wrongKind.isEmpty())
+        throw FileOpenError(fileName, wrongKind);
+    return file;
+}
+
+// The decoder of the reading rules: the mark is skipped by hand beforehand, so a second one is
+// text like any other character.
+QStringDecoder utf8Decoder()
+{
+    return QStringDecoder(QStringConverter::Utf8,
+        QStringConverter::Flag::ConvertInitialBom | QStringConverter::Flag::Stateless);
+}
+
+// Where the last UTF-8 sequence of bytes begins, so that a piece of a file can end before it
+// and every piece decodes on its own.
+qsizetype lastSequenceStart(QByteArrayView bytes)
+{
+    constexpr qsizetype LongestSequence = 4;
+    qsizetype start = bytes.size();
+    while (start > 0 && bytes.size() - start < LongestSequence
+        && (static_cast<unsigned char>(bytes[start - 1]) & 0xC0) == 0x80)
+        --start;
+    return start > 0 ? start - 1 : 0;
+}
+
+} // namespace
+
 MemIniFile::MemIniFile(const QString &fileName)
     : m_fileName(fileName)
 {
-    const QFileInfo info(fileName);
-    if (!info.exists())
+    const std::unique_ptr<QFile> file = openRegularFile(fileName);
+    if (!file)
         return;
-    if (info.isDir())
-        throw FileOpenError(fileName, systemReason(EISDIR));
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        throw FileOpenError(fileName, file.errorString());
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw FileOpenError(fileName, file.errorString());
+    const QByteArray bytes = file->readAll();
+    if (file->error() != QFileDevice::NoError)
+        throw FileOpenError(fileName, file->errorString());
     parse(bytes);
+}
+
+bool MemIniFile::readLines(const QString &fileName,
+    const std::function<void(QStringView name)> &onSection,
+    const std::function<void(const Line &line)> &onLine)
+{
+    const std::unique_ptr<QFile> file = openRegularFile(fileName);
+    if (!file)
+        return true;
+    QStringDecoder decoder = utf8Decoder();
+    QByteArray bytes;
+    QString text;
+    bool inSection = false;
+    bool first = true;
+    for (bool atEnd = false; !atEnd;) {
+        const QByteArray piece = file->read(ReadPieceBytes);
+        if (file->error() != QFileDevice::NoError)
+            throw FileOpenError(fileName, file->errorString());
+        atEnd = piece.isEmpty();
+        bytes += piece;
+        if (first && bytes.size() >= ByteOrderMark.size()) {
+            if (bytes.startsWith(ByteOrderMark))
+                bytes.remove(0, ByteOrderMark.size());
+            first = false;
+        }
+        // A piece ends before its last sequence, which may go on in the next piece, and
+        // before its last line, which may too.
+        const qsizetype decodable = atEnd ? bytes.size() : lastSequenceStart(bytes);
+        text += decoder.decode(QByteArrayView(bytes).first(decodable));
+        bytes.remove(0, decodable);
+        qsizetype lines = text.size();
+        if (!atEnd) {
+            while (lines > 0 && text[lines - 1] != u'\n' && text[lines - 1] != u'\r')
+                --lines;
+        }
+        scanLines(QStringView(text).first(lines), inSection, onSection, onLine);
+        text.remove(0, lines);
+    }
+    return !decoder.hasError();
 }
 
 MemIniFile MemIniFile::fromBytes(const QByteArray &bytes, const QString &fileName)
@@ -175,9 +329,7 @@ void MemIniFile::parse(const QByteArray &bytes)
 {
     const QByteArray content
         = bytes.startsWith(ByteOrderMark) ? bytes.sliced(ByteOrderMark.size()) : bytes;
-    // The mark has been skipped by hand; a second one is text like any other character.
-    QStringDecoder decoder(QStringConverter::Utf8,
-        QStringConverter::Flag::ConvertInitialBom | QStringConverter::Flag::Stateless);
+    QStringDecoder decoder = utf8Decoder();
     const QString text = decoder.decode(content);
     if (decoder.hasError()) {
         m_unreadableBytes = bytes;
@@ -190,38 +342,29 @@ void MemIniFile::parse(const QByteArray &bytes)
 void MemIniFile::parseText(const QString &text)
 {
     m_text = text;
-    // Room for every possible header up front spares moving the sections on a large file.
-    m_sections.reserve(size_t(m_text.count(HeaderStart)));
-    const QStringView all(m_text);
-    qsizetype start = 0;
-    while (start <= all.size()) {
-        qsizetype end = start;
-        while (end < all.size() && all[end] != u'\r' && all[end] != u'\n')
-            ++end;
-        const QStringView line = trimmed(all.sliced(start, end - start));
-        if (end < all.size() && all[end] == u'\r' && end + 1 < all.size() && all[end + 1] == u'\n')
-            ++end;
-        start = end + 1;
-
-        if (line.isEmpty() || line.front() == CommentStart)
-            continue;
-        if (line.size() >= 2 && line.front() == HeaderStart && line.back() == HeaderEnd) {
-            appendSection(trimmed(line.sliced(1, line.size() - 2)));
-            continue;
-        }
-        if (m_sections.empty())
-            continue;
-        const qsizetype separator = line.indexOf(KeySeparator);
-        QStringView stored = line;
-        if (separator >= 0) {
-            const QStringView key = trimmed(line.first(separator));
-            const QStringView value = trimmed(line.sliced(separator + 1));
+    // Room for the headers up front spares moving the sections of a large file. Only lines that
+    // are headers as they stand are counted, so the room never exceeds what the file holds.
+    m_sections.reserve(size_t(countPlainHeaders(m_text)));
+    bool inSection = false;
+    scanLines(
+        m_text, inSection, [this](QStringView name) { appendSection(name); },
+        [this](const Line &line) {
+            QStringView stored = line.text;
             // Blanks around "=" are dropped; only then does the line need text of its own.
-            if (key.size() + 1 + value.size() != line.size())
-                stored = keep(key.toString() + KeySeparator + value.toString());
-        }
-        m_sections.back().lines.append(stored);
-    }
+            if (!line.key.isNull() && line.key.size() + 1 + line.value.size() != line.text.size())
+                stored = keep(line.key.toString() + KeySeparator + line.value.toString());
+            m_sections.back().lines.append(stored);
+        });
+}
+
+bool MemIniFile::sameIgnoringCase(QStringView first, QStringView second)
+{
+    return CaseBlindKey { first } == CaseBlindKey { second };
+}
+
+size_t MemIniFile::caseBlindHash(QStringView text)
+{
+    return qHash(CaseBlindKey { text }, 0);
 }
 
 QString MemIniFile::upperCaseKeepingLength(const QString &text)
@@ -271,12 +414,6 @@ void MemIniFile::buildIndex() const
     m_indexed = true;
 }
 
-bool MemIniFile::hasUniqueNames() const
-{
-    buildIndex();
-    return m_sectionIndex.size() == qsizetype(m_sections.size());
-}
-
 qsizetype MemIniFile::findSection(const QString &name) const
 {
     // Callers read several keys of one name in a row; the same text needs no second lookup.
@@ -308,19 +445,23 @@ QStringView MemIniFile::valueOf(qsizetype section, QStringView key) const
     const qsizetype line = findLine(section, key);
     if (line < 0)
         return {};
-    const QStringView text = m_sections[size_t(section)].lines[line];
-    return text.sliced(text.indexOf(KeySeparator) + 1);
+    return m_sections[size_t(section)].lines[line].sliced(key.size() + 1);
 }
 
 qsizetype MemIniFile::findLine(qsizetype section, QStringView key) const
 {
-    // From the end, as the last matching line wins.
+    // A line's key is its text before the first "=". No upper case is "=", so a key with one
+    // in it is never found, and a line matches exactly when "=" follows a case-blind copy of
+    // the key; the rest of the line need not be looked at.
+    if (key.contains(KeySeparator))
+        return -1;
     const auto &lines = m_sections[size_t(section)].lines;
     const CaseBlindKey wanted { key };
+    // From the end, as the last matching line wins.
     for (qsizetype line = lines.size() - 1; line >= 0; --line) {
         const QStringView text = lines[line];
-        const qsizetype separator = text.indexOf(KeySeparator);
-        if (separator >= 0 && CaseBlindKey { text.first(separator) } == wanted)
+        if (text.size() > key.size() && text[key.size()] == KeySeparator
+            && CaseBlindKey { text.first(key.size()) } == wanted)
             return line;
     }
     return -1;
@@ -366,7 +507,16 @@ void MemIniFile::EraseSection(const QString &section)
     const qsizetype sectionIndex = findSection(section);
     if (sectionIndex < 0)
         return;
-    m_sections.erase(m_sections.begin() + sectionIndex);
+    // The sections that stay are moved into new room rather than moved down with erase(): Qt
+    // 6.4's QVarLengthArray loses the memory of lines it holds outside itself when another is
+    // moved onto it, and erase() moves each later section onto the one before.
+    std::vector<Section> kept;
+    kept.reserve(m_sections.size() - 1);
+    for (qsizetype position = 0; position < qsizetype(m_sections.size()); ++position) {
+        if (position != sectionIndex)
+            kept.push_back(std::move(m_sections[size_t(position)]));
+    }
+    m_sections = std::move(kept);
     // Positions after the erased section move; an erase is followed by a full write anyway.
     dropIndex();
 }
@@ -407,13 +557,41 @@ void MemIniFile::keepUnreadableBytes()
 
 void MemIniFile::UpdateFile()
 {
+    // Only a regular file is replaced: the save would put a file in place of a device, or of
+    // whatever a link leads to, outside the history's folder.
+    struct stat status = {};
+    if (::stat(QFile::encodeName(m_fileName).constData(), &status) == 0) {
+        const QString wrongKind = wrongKindReason(status.st_mode);
+        if (!wrongKind.isEmpty())
+            throw FileWriteError(m_fileName, wrongKind);
+    }
     if (m_hasUnreadableBytes)
         keepUnreadableBytes();
     QSaveFile file(m_fileName);
+    // A folder that refuses new files leaves only the classic write in place, which works when
+    // the file itself may be written; unlike the replacement it is not safe from a crash.
+    file.setDirectWriteFallback(true);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         throw FileWriteError(m_fileName, file.errorString());
     if (!writeAll(file, toBytes()))
         throw FileWriteError(m_fileName, file.errorString());
     if (!file.commit())
         throw FileWriteError(m_fileName, file.errorString());
+}
+
+int MemIniFile::removeLeftoverTemporaryFiles(const QString &fileName, std::chrono::seconds age)
+{
+    const QFileInfo file(fileName);
+    const QRegularExpression ours(
+        QString::fromLatin1(TemporaryFilePattern).arg(QRegularExpression::escape(file.fileName())));
+    const QDateTime before = QDateTime::currentDateTime().addSecs(-age.count());
+    int removed = 0;
+    const QFileInfoList entries
+        = file.dir().entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
+    for (const QFileInfo &entry : entries) {
+        if (entry.isFile() && ours.match(entry.fileName()).hasMatch()
+            && entry.lastModified() < before && QFile::remove(entry.filePath()))
+            ++removed;
+    }
+    return removed;
 }

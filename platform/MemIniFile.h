@@ -7,6 +7,8 @@
 #include <QStringView>
 #include <QVarLengthArray>
 
+#include <chrono>
+#include <functional>
 #include <vector>
 
 // An in-memory copy of an INI-style file in UTF-8. The constructor loads the whole file; the
@@ -35,8 +37,29 @@ public:
     };
 
     // Loads fileName. A missing file gives an empty copy; a file that exists but cannot be
-    // read (a folder included) throws FileOpenError.
+    // read, or is no regular file (a folder, a FIFO, a device), throws FileOpenError. A link
+    // to a regular file is read as that file.
     explicit MemIniFile(const QString &fileName);
+
+    // One line of a section as the reading rules find it: the trimmed line and, for a line with
+    // "=", its trimmed key and value (both null for a line without "=").
+    struct Line
+    {
+        QStringView text;
+        QStringView key;
+        QStringView value;
+    };
+    // readLines() reads this many bytes at a time: a file takes few pieces, and a piece is small
+    // beside a large history.
+    static constexpr qint64 ReadPieceBytes = 1 << 20;
+    // Reads fileName by the reading rules without keeping a copy, for a reader that needs far
+    // less than all of it: onSection(name) for every header and onLine(line) for every line
+    // stored in a section, in file order; the views last only for the call. Returns false when
+    // the bytes are not valid UTF-8: the file then reads as empty, and the reader must drop all
+    // it was given. A missing file gives nothing. Throws FileOpenError as loading does.
+    static bool readLines(const QString &fileName,
+        const std::function<void(QStringView name)> &onSection,
+        const std::function<void(const Line &line)> &onLine);
 
     // A copy of the given file content that UpdateFile() would write to fileName.
     static MemIniFile fromBytes(const QByteArray &bytes, const QString &fileName = QString());
@@ -55,9 +78,16 @@ public:
     void WriteString(const QString &section, const QString &key, const QString &value);
     void EraseSection(const QString &section);
 
-    // Writes the whole copy atomically: the previous file stays whole if anything fails.
-    // Throws FileWriteError.
+    // Writes the whole copy atomically: the previous file stays whole if anything fails. A
+    // link stays a link and its file is replaced. Only in a folder that refuses new files is a
+    // writable file written in place. Throws FileWriteError, also when something other than a
+    // regular file stands at the path.
     void UpdateFile();
+
+    // Removes the temporary files that UpdateFile() of fileName left behind when it was
+    // stopped, those at least age old; returns how many went. Run it only while no other
+    // program writes the file.
+    static int removeLeftoverTemporaryFiles(const QString &fileName, std::chrono::seconds age);
 
     // The exact bytes UpdateFile() writes.
     QByteArray toBytes() const;
@@ -66,14 +96,15 @@ public:
 
     // Position in sections() of the last section named name, or -1.
     qsizetype sectionOf(QStringView name) const;
-    // True when no two sections share a name, letter case ignored: each is the last of its name.
-    bool hasUniqueNames() const;
     // The value of key in sections()[section], viewing the copy's text, which stays in place
     // while the copy lives, even when it is moved or written to; a null view when absent.
     QStringView valueOf(qsizetype section, QStringView key) const;
 
     // Upper case that keeps the length of the text, so names compare character by character.
     static QString upperCaseKeepingLength(const QString &text);
+    // Whether two names or keys match by the lookup rules, and a hash that agrees with that.
+    static bool sameIgnoringCase(QStringView first, QStringView second);
+    static size_t caseBlindHash(QStringView text);
 
 private:
     // A name compared and hashed with letter case ignored. It views text owned by the copy, so

@@ -1,5 +1,6 @@
 #include "SpecialFolders.h"
 
+#include <QDir>
 #include <QStandardPaths>
 
 namespace SpecialFolders {
@@ -12,7 +13,9 @@ QString GetSpecialFolderPath(int folder)
 {
     if (folder != CSIDL_APPDATA)
         return QString();
-    QString path = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    // Without HOME the location begins with "//", which messages would show.
+    QString path
+        = QDir::cleanPath(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
     if (path.isEmpty())
         return path;
     if (!path.endsWith(PathDelimiter))

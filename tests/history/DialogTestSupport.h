@@ -2,8 +2,11 @@
 
 #include "platform/ApplicationErrorBox.h"
 
+#include "OddFiles.h"
+
 #include <QScreen>
 #include <QStringList>
+#include <QTest>
 #include <QWidget>
 
 // Records what would go to the application's error box instead of opening a modal box.
@@ -25,4 +28,12 @@ public:
 inline QPoint offsetFromScreenCentre(const QWidget &window)
 {
     return window.frameGeometry().center() - window.screen()->geometry().center();
+}
+
+// The rows of a test over every odd file in place of the history.
+inline void addOddFileRows()
+{
+    QTest::addColumn<OddFiles::Kind>("kind");
+    for (const OddFiles::Kind kind : OddFiles::AllKinds)
+        QTest::newRow(OddFiles::nameOf(kind)) << kind;
 }

@@ -1,14 +1,20 @@
 #include "history/HistoryFile.h"
 #include "history/HistoryRanking.h"
+#include "platform/MemIniFile.h"
 #include "platform/PlatformErrors.h"
 #include "platform/SpecialFolders.h"
 
+#include "FileModeChecks.h"
 #include "TempFolder.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <climits>
 
 namespace {
 
@@ -80,12 +86,66 @@ TEST_F(HistoryFileTest, SaveOverAFolderReportsTheOpenError)
         history().saveResult(QStringLiteral("Ace"), QStringLiteral("03:07"), 12), FileOpenError);
 }
 
-TEST_F(HistoryFileTest, SaveWhereNoFolderCanBeMadeReportsTheWriteError)
+TEST_F(HistoryFileTest, SaveWhereNoFolderCanBeMadeNamesThatFolderAndWhy)
 {
     TempFolder::write(m_folder.path(QStringLiteral("Brivando")), "a file");
-    EXPECT_THROW(
-        history().saveResult(QStringLiteral("Ace"), QStringLiteral("03:07"), 12), FileWriteError);
+    // A name longer than any folder may have stops root as well.
+    const QString tooLong = m_folder.path(QString(NAME_MAX + 1, u'x'));
+    struct Case
+    {
+        QString historyFolder;
+        QString failedLevel;
+        QString reason;
+    };
+    const Case cases[] = {
+        { m_folder.historyFolder(), m_folder.path(QStringLiteral("Brivando")),
+            QStringLiteral("Not a directory") },
+        { tooLong + QStringLiteral("/share/Brivando/"), tooLong,
+            QStringLiteral("File name too long") },
+    };
+    for (const Case &failing : cases) {
+        const HistoryFile history(failing.historyFolder);
+        try {
+            history.saveResult(QStringLiteral("Ace"), QStringLiteral("03:07"), 12);
+            ADD_FAILURE() << "saved into " << failing.historyFolder.toStdString();
+        } catch (const FileWriteError &error) {
+            EXPECT_EQ(error.message().toStdString(),
+                QStringLiteral("Cannot create file \"%1\". The folder \"%2\" could not be "
+                               "created: %3")
+                    .arg(history.filePath(), failing.failedLevel, failing.reason)
+                    .toStdString());
+        }
+    }
     EXPECT_EQ(TempFolder::read(m_folder.path(QStringLiteral("Brivando"))), QByteArray("a file"));
+}
+
+TEST_F(HistoryFileTest, SaveRemovesTemporaryFilesThatAnInterruptedSaveLeft)
+{
+    history().saveResult(QStringLiteral("Ace"), QStringLiteral("03:07"), 12);
+    const QString leftover = m_folder.historyFile() + QStringLiteral(".AbCdEf");
+    TempFolder::write(leftover, "a result that was never renamed into place");
+    QFile file(leftover);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    const auto before = std::chrono::duration_cast<std::chrono::seconds>(HistoryFile::LeftoverAge);
+    ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(-2 * before.count()),
+        QFileDevice::FileModificationTime));
+    file.close();
+
+    history().saveResult(QStringLiteral("Bob"), QStringLiteral("01:00"), 3);
+    EXPECT_FALSE(QFileInfo::exists(leftover));
+}
+
+TEST_F(HistoryFileTest, SaveIntoAFolderThatRefusesNewFilesWritesTheFileInPlace)
+{
+    history().saveResult(QStringLiteral("Ace"), QStringLiteral("03:07"), 12);
+    {
+        const RefusingFolder refusing(m_folder.historyFolder());
+        history().saveResult(QStringLiteral("Bob"), QStringLiteral("01:00"), 3);
+    }
+    EXPECT_EQ(stored(),
+        Bom
+            + "[Ace]\r\nTiempo=03:07\r\nIntentos=12\r\n\r\n[Bob]\r\nTiempo=01:00\r\nIntentos="
+              "3\r\n\r\n");
 }
 
 TEST_F(HistoryFileTest, EntriesListEveryHeaderWithTheValuesOfTheLastMatch)
@@ -100,6 +160,82 @@ TEST_F(HistoryFileTest, EntriesListEveryHeaderWithTheValuesOfTheLastMatch)
         { QStringLiteral("ace"), QStringLiteral("12"), QStringLiteral("02:00") },
     };
     EXPECT_EQ(history().readEntries(), expected);
+}
+
+// Every entry as a lookup in a whole loaded copy finds it.
+std::vector<HistoryFile::Entry> entriesByLookup(const MemIniFile &copy)
+{
+    std::vector<HistoryFile::Entry> entries;
+    for (const QString &name : copy.ReadSections()) {
+        entries.push_back({ name, copy.ReadString(name, QStringLiteral("Intentos"), QString()),
+            copy.ReadString(name, QStringLiteral("Tiempo"), QString()) });
+    }
+    return entries;
+}
+
+TEST_F(HistoryFileTest, ListingAgreesWithLookupsInAWholeCopyOfALargeFile)
+{
+    // Larger than the pieces the listing reads at a time, dense with characters of several
+    // bytes and with every kind of line and line end, at shifts that make the pieces end in
+    // different places.
+    constexpr int Entries = 30000;
+    constexpr int Shifts = 8;
+    const QByteArray odd = "\xC3\xA9\xE5\xB1\xB1\xF0\x9F\x83\x8F";
+    for (int shift = 0; shift < Shifts; ++shift) {
+        QByteArray bytes = Bom + QByteArray(shift, ' ') + "stray=1\r\n";
+        for (int i = 0; i < Entries; ++i) {
+            const QByteArray number = QByteArray::number(i);
+            switch (i % 4) {
+            case 0:
+                bytes += "[Name " + odd + number + "]\r\nTiempo=01:02\r\nIntentos=" + number
+                    + "\r\n\r\n";
+                break;
+            case 1:
+                bytes += "[ NAME " + odd + QByteArray::number(i - 1) + " ]\nIntentos = 7\n";
+                break;
+            case 2:
+                bytes += "[" + odd + number + "]\rTiempo=x\r; Intentos=9\rIntentos=" + odd + "\r";
+                break;
+            default:
+                bytes += "[Bob " + number + "]\r\nfree text\r\nintentos=5\r\nINTENTOS=6\r\n";
+            }
+        }
+        ASSERT_TRUE(QDir().mkpath(m_folder.historyFolder()));
+        TempFolder::write(m_folder.historyFile(), bytes);
+        const std::vector<HistoryFile::Entry> listed = history().readEntries();
+        ASSERT_EQ(listed.size(), size_t(Entries)) << "shift " << shift;
+        EXPECT_TRUE(listed == entriesByLookup(MemIniFile(m_folder.historyFile())))
+            << "shift " << shift;
+
+        TempFolder::write(m_folder.historyFile(), bytes + "[Late]\r\nIntentos=\xFF\r\n");
+        EXPECT_TRUE(history().readEntries().empty()) << "invalid UTF-8, shift " << shift;
+    }
+}
+
+TEST_F(HistoryFileTest, ListingIsWholeWhereverAPieceOfTheFileEnds)
+{
+    // Entries with characters of two, three and four bytes and every line end, placed so that
+    // each of their bytes in turn is the last of the first piece read.
+    const QByteArray entries = "[\xC3\xA9\xE5\xB1\xB1\xF0\x9F\x83\x8F]\r\nIntentos=\xF0\x9F\x83\x8F"
+                               "5\r\nTiempo=1\n[B]\rIntentos=2\r\n[C]\r\nTiempo=3\r\n";
+    const QByteArray lead = "; ";
+    const QByteArray lineEnd = "\r\n";
+    for (qsizetype last = 0; last < entries.size(); ++last) {
+        const qsizetype filler
+            = MemIniFile::ReadPieceBytes - last - Bom.size() - lead.size() - lineEnd.size();
+        const QByteArray bytes = Bom + lead + QByteArray(filler, 'x') + lineEnd + entries;
+        ASSERT_TRUE(QDir().mkpath(m_folder.historyFolder()));
+        TempFolder::write(m_folder.historyFile(), bytes);
+        const std::vector<HistoryFile::Entry> expected {
+            { QString::fromUtf8("\xC3\xA9\xE5\xB1\xB1\xF0\x9F\x83\x8F"),
+                QString::fromUtf8("\xF0\x9F\x83\x8F"
+                                  "5"),
+                QStringLiteral("1") },
+            { QStringLiteral("B"), QStringLiteral("2"), QString() },
+            { QStringLiteral("C"), QString(), QStringLiteral("3") },
+        };
+        EXPECT_TRUE(history().readEntries() == expected) << "byte " << last << " ends the piece";
+    }
 }
 
 TEST_F(HistoryFileTest, RemoveDeletesTheFileAndKeepsTheFolder)

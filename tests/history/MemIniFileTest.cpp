@@ -1,18 +1,31 @@
 #include "platform/MemIniFile.h"
 #include "platform/PlatformErrors.h"
 
+#include "FileModeChecks.h"
 #include "FileSizeLimit.h"
+#include "OddFiles.h"
 #include "SocketFile.h"
 #include "TempFolder.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+namespace OddFiles {
+void PrintTo(Kind kind, std::ostream *out)
+{
+    *out << nameOf(kind);
+}
+} // namespace OddFiles
 
 namespace {
 
@@ -74,6 +87,14 @@ INSTANTIATE_TEST_SUITE_P(ReadingRules, RewrittenFile,
             "[Ace]\r\n[x\r\ny]\r\n[\r\n", Bom + "[Ace]\r\n[x\r\ny]\r\n[\r\n\r\n" },
         RewriteCase { "UTF-8 text is kept", "[Zoë 山]\r\nTiempo=01:02\r\n",
             Bom + "[Zoë 山]\r\nTiempo=01:02\r\n\r\n" },
+        RewriteCase { "odd but valid UTF-8 is kept, and blanks above code 32 are no blanks",
+            "[\xC2\xA0"
+            "Ace\xE3\x80\x80]\r\n \xEF\xBF\xBD = "
+            "\xEF\xBF\xBE\xEF\xBF\xBF\xF4\x8F\xBF\xBF\xC2\xA0\r\n",
+            Bom
+                + "[\xC2\xA0"
+                  "Ace\xE3\x80\x80]\r\n\xEF\xBF\xBD="
+                  "\xEF\xBF\xBE\xEF\xBF\xBF\xF4\x8F\xBF\xBF\xC2\xA0\r\n\r\n" },
         RewriteCase { "no sections at all", "just text\r\n", Bom },
         RewriteCase { "an empty file", "", Bom }));
 
@@ -143,6 +164,18 @@ TEST(MemIniFileWrite, ErasingTheLastSectionLeavesTheMarkAlone)
     MemIniFile copy = MemIniFile::fromBytes("[Ace]\r\nx=1\r\n");
     copy.EraseSection(QStringLiteral("ACE"));
     EXPECT_EQ(copy.toBytes(), Bom);
+}
+
+TEST(MemIniFileWrite, ErasingASectionAmongLongOnesKeepsTheOthersWhole)
+{
+    // Sections of more than two lines hold them in memory of their own, which an erase must
+    // neither lose nor leave behind.
+    MemIniFile copy
+        = MemIniFile::fromBytes("[A]\r\na=1\r\nb=2\r\nc=3\r\n[B]\r\nd=4\r\ne=5\r\nf=6\r\n"
+                                "[C]\r\ng=7\r\nh=8\r\ni=9\r\n");
+    copy.EraseSection(QStringLiteral("a"));
+    copy.EraseSection(QStringLiteral("C"));
+    EXPECT_EQ(copy.toBytes(), Bom + "[B]\r\nd=4\r\ne=5\r\nf=6\r\n\r\n");
 }
 
 TEST(MemIniFileLookup, TheLastMatchWinsIgnoringCase)
@@ -223,6 +256,7 @@ TEST_P(LookupMiss, GivesTheDefault)
 
 INSTANTIATE_TEST_SUITE_P(LookupRules, LookupMiss,
     testing::Values(MissCase { "no trimming at lookup", " Ace", "Intentos" },
+        MissCase { "a no-break space is a character of the name", "Ace\xC2\xA0", "Intentos" },
         MissCase { "a line without = is no key", "Ace", "free text" },
         MissCase { "an unknown key", "Ace", "Tiempo" },
         MissCase { "an unknown section", "Bob", "Intentos" },
@@ -255,7 +289,7 @@ protected:
     QStringList folderEntries() const
     {
         return QDir(m_folder.path())
-            .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+            .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     }
 
     TempFolder m_folder;
@@ -392,6 +426,138 @@ TEST_F(MemIniFileOnDisk, SaveFailsWhenTheUnreadableBytesCannotBeKept)
         EXPECT_THROW(copy.UpdateFile(), FileWriteError);
     }
     EXPECT_EQ(TempFolder::read(fileName()), unreadable);
+}
+
+class OddFileInPlace : public MemIniFileOnDisk, public testing::WithParamInterface<OddFiles::Kind>
+{
+};
+
+TEST_P(OddFileInPlace, IsNeitherReadNorWrittenAndNothingHangs)
+{
+    const OddFiles::Watchdog watchdog(OddFiles::HangSeconds);
+    ASSERT_TRUE(OddFiles::make(GetParam(), fileName(), m_folder.path()));
+    const QFileInfo before(fileName());
+    const QStringList entries = folderEntries();
+    try {
+        MemIniFile copy(fileName());
+        ADD_FAILURE() << "it was read";
+    } catch (const FileOpenError &error) {
+        EXPECT_EQ(error.message().toStdString(), OddFiles::openError(fileName()).toStdString());
+    }
+
+    MemIniFile copy = MemIniFile::fromBytes("[Ace]\r\nx=1\r\n", fileName());
+    try {
+        copy.UpdateFile();
+        ADD_FAILURE() << "it was written";
+    } catch (const FileWriteError &error) {
+        EXPECT_EQ(error.message().toStdString(),
+            QStringLiteral("Cannot create file \"%1\". %2")
+                .arg(fileName(), OddFiles::NotRegularReason)
+                .toStdString());
+    }
+    EXPECT_TRUE(OddFiles::devicesAreWhole(GetParam(), fileName())) << "a device was replaced";
+    EXPECT_EQ(QFileInfo(fileName()).isSymLink(), before.isSymLink());
+    EXPECT_EQ(folderEntries(), entries);
+}
+
+INSTANTIATE_TEST_SUITE_P(RegularFilesOnly, OddFileInPlace, testing::ValuesIn(OddFiles::AllKinds));
+
+TEST_F(MemIniFileOnDisk, LinkToARegularFileIsFollowedAndStaysALink)
+{
+    const QString target = m_folder.path(QStringLiteral("elsewhere.dat"));
+    TempFolder::write(target, "[Ace]\r\nx=1\r\n");
+    ASSERT_TRUE(QFile::link(target, fileName()));
+    MemIniFile copy(fileName());
+    EXPECT_EQ(copy.ReadString(QStringLiteral("Ace"), QStringLiteral("x"), QString()), u"1");
+    copy.WriteString(QStringLiteral("Bob"), QStringLiteral("y"), QStringLiteral("2"));
+    copy.UpdateFile();
+    EXPECT_TRUE(QFileInfo(fileName()).isSymLink());
+    EXPECT_EQ(TempFolder::read(target), Bom + "[Ace]\r\nx=1\r\n\r\n[Bob]\r\ny=2\r\n\r\n");
+}
+
+// Sets the modification time of path, without following a link, age into the past.
+void makeOld(const QString &path, std::chrono::seconds age)
+{
+    const timespec then { time(nullptr) - age.count(), 0 };
+    const timespec times[2] { then, then };
+    utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, AT_SYMLINK_NOFOLLOW);
+}
+
+TEST_F(MemIniFileOnDisk, OnlyOurOwnOldTemporaryFilesAreRemoved)
+{
+    constexpr std::chrono::seconds Age { 60 };
+    constexpr std::chrono::seconds Older { 120 };
+    struct Entry
+    {
+        const char *name;
+        bool old;
+        bool removed;
+    };
+    const Entry files[] = {
+        { "Historial.dat.AbCdEf", true, true },
+        { "Historial.dat.zzzzzz", true, true },
+        { "Historial.dat.GhIjKl", false, false },
+        { "Historial.dat.AbCdE1", true, false },
+        { "Historial.dat.AbCdEfG", true, false },
+        { "Historial.dat.lock", true, false },
+        { "Historial.dat.unreadable-20260101-000000", true, false },
+        { "Historial.dat", true, false },
+        { "Other.dat.AbCdEf", true, false },
+        { "Historial.datXAbCdEf", true, false },
+    };
+    for (const Entry &file : files) {
+        TempFolder::write(m_folder.path(QString::fromLatin1(file.name)), "kept?");
+        if (file.old)
+            makeOld(m_folder.path(QString::fromLatin1(file.name)), Older);
+    }
+    // A folder and a link under our pattern are not files of ours.
+    const QString folder = m_folder.path(QStringLiteral("Historial.dat.QwErTy"));
+    const QString link = m_folder.path(QStringLiteral("Historial.dat.ZxCvBn"));
+    ASSERT_TRUE(QDir().mkdir(folder));
+    ASSERT_TRUE(QFile::link(fileName(), link));
+    makeOld(folder, Older);
+    makeOld(link, Older);
+
+    EXPECT_EQ(MemIniFile::removeLeftoverTemporaryFiles(fileName(), Age), 2);
+    for (const Entry &file : files) {
+        EXPECT_EQ(QFileInfo::exists(m_folder.path(QString::fromLatin1(file.name))), !file.removed)
+            << file.name;
+    }
+    EXPECT_TRUE(QFileInfo(folder).isDir());
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+}
+
+TEST_F(MemIniFileOnDisk, FolderThatRefusesNewFilesGetsTheWriteInPlace)
+{
+    TempFolder::write(fileName(), "[Ace]\r\nx=1\r\n");
+    MemIniFile copy(fileName());
+    copy.WriteString(QStringLiteral("Bob"), QStringLiteral("y"), QStringLiteral("2"));
+    {
+        const RefusingFolder refusing(m_folder.path());
+        copy.UpdateFile();
+    }
+    EXPECT_EQ(TempFolder::read(fileName()), Bom + "[Ace]\r\nx=1\r\n\r\n[Bob]\r\ny=2\r\n\r\n");
+    EXPECT_EQ(folderEntries(), QStringList { QStringLiteral("Historial.dat") });
+}
+
+TEST_F(MemIniFileOnDisk, FolderThatRefusesNewFilesAndAFileThatRefusesWritesFail)
+{
+    const QByteArray good = "[Ace]\r\nx=1\r\n";
+    TempFolder::write(fileName(), good);
+    QFile::setPermissions(fileName(), QFileDevice::ReadOwner);
+    MemIniFile copy(fileName());
+    copy.WriteString(QStringLiteral("Bob"), QStringLiteral("y"), QStringLiteral("2"));
+    {
+        const RefusingFolder refusing(m_folder.path());
+        try {
+            copy.UpdateFile();
+            ADD_FAILURE() << "the write was reported as done";
+        } catch (const FileWriteError &error) {
+            EXPECT_TRUE(error.message().endsWith(QStringLiteral("Permission denied")))
+                << error.what();
+        }
+    }
+    EXPECT_EQ(TempFolder::read(fileName()), good);
 }
 
 } // namespace

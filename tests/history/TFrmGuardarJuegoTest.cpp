@@ -39,6 +39,8 @@ private slots:
     void controlCharactersNeverReachTheFile();
     void unreadableFileIsReportedAndTheDialogStays();
     void failedWriteIsReportedAndSaveCanBeRetried();
+    void oddFileIsReportedWithoutHanging_data();
+    void oddFileIsReportedWithoutHanging();
 
 private:
     QByteArray stored() const { return TempFolder::read(m_folder->historyFile()); }
@@ -277,6 +279,25 @@ void TestFrmGuardarJuego::failedWriteIsReportedAndSaveCanBeRetried()
     QTest::mouseClick(m_dialog->BtnGuardar, Qt::LeftButton);
     QVERIFY(!m_dialog->isVisible());
     QCOMPARE(stored(), Bom + "[Ace]\r\nTiempo=03:07\r\nIntentos=12\r\n\r\n");
+}
+
+void TestFrmGuardarJuego::oddFileIsReportedWithoutHanging_data()
+{
+    addOddFileRows();
+}
+
+void TestFrmGuardarJuego::oddFileIsReportedWithoutHanging()
+{
+    QFETCH(OddFiles::Kind, kind);
+    const OddFiles::Watchdog watchdog(OddFiles::HangSeconds);
+    QVERIFY(QDir().mkpath(m_folder->historyFolder()));
+    QVERIFY(OddFiles::make(kind, m_folder->historyFile(), m_folder->path()));
+    typeName(QStringLiteral("Ace"));
+    QTest::keyClick(m_dialog->EditNombre, Qt::Key_Return);
+    QVERIFY(m_dialog->isVisible());
+    QCOMPARE(m_errors->texts, QStringList { OddFiles::openError(m_folder->historyFile()) });
+    QVERIFY2(OddFiles::devicesAreWhole(kind, m_folder->historyFile()), "a device was replaced");
+    QCOMPARE(QFileInfo(m_folder->historyFile()).isSymLink(), kind != OddFiles::Kind::Fifo);
 }
 
 QTEST_MAIN(TestFrmGuardarJuego)

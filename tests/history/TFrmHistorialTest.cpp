@@ -4,6 +4,7 @@
 
 #include "DialogTestSupport.h"
 #include "FileSizeLimit.h"
+#include "HelperProcess.h"
 #include "SocketFile.h"
 #include "TempFolder.h"
 
@@ -44,6 +45,7 @@ private slots:
     void createsItsLayout();
     void listsFewestFailedAttemptsFirst();
     void showsTheSameRowsAtEveryShowing();
+    void ordersTheWholeRangeOfNumbers();
     void withoutAFileListsNothing();
     void fileThatCannotBeOpenedIsReportedAndTheViewerOpensEmpty();
     void sameNameInAnotherCaseShowsTheLaterValuesTwice();
@@ -65,6 +67,10 @@ private slots:
     void escapeStaysAndEnterCloses();
     void questionIsAYesNoBoxOwnedByTheViewer();
     void compareOrdersByFailedAttemptsOnly();
+    void oddFileIsReportedWithoutHanging_data();
+    void oddFileIsReportedWithoutHanging();
+    void closingLetsGoOfTheListedCopy();
+    void deleteWaitsForAnotherProgramsChange();
 
 private:
     void store(const QByteArray &bytes);
@@ -162,6 +168,16 @@ void TestFrmHistorial::listsFewestFailedAttemptsFirst()
     QCOMPARE(rowTexts(), QStringList({ "1.|Bob|5|", "2.|Cid|12|02:10", "3.|Ann|30|04:00" }));
     QVERIFY(m_viewer->BtnBorrarHistorial->isEnabled());
     QVERIFY(m_errors->texts.isEmpty());
+}
+
+void TestFrmHistorial::ordersTheWholeRangeOfNumbers()
+{
+    store("[A]\r\nIntentos=2147483647\r\n[B]\r\nIntentos=-2147483648\r\n[C]\r\nIntentos=+3\r\n"
+          "[D]\r\nIntentos=-5\r\n[E]\r\nIntentos=3\r\n[F]\r\nIntentos=0\r\n");
+    m_viewer->show();
+    QCOMPARE(rowTexts(),
+        QStringList({ "1.|B|-2147483648|", "2.|D|-5|", "3.|F|0|", "4.|C|+3|", "5.|E|3|",
+            "6.|A|2147483647|" }));
 }
 
 void TestFrmHistorial::showsTheSameRowsAtEveryShowing()
@@ -442,14 +458,69 @@ void TestFrmHistorial::questionIsAYesNoBoxOwnedByTheViewer()
 
 void TestFrmHistorial::compareOrdersByFailedAttemptsOnly()
 {
-    const HistoryRow five(QStringLiteral("Zed"), QStringLiteral("5"), QStringLiteral("09:00"));
-    const HistoryRow twelve(QStringLiteral("Amy"), QStringLiteral("12"), QStringLiteral("00:01"));
-    const HistoryRow again(QStringLiteral("Bob"), QStringLiteral("+5"), QString());
-    const HistoryRow letters(QStringLiteral("Cid"), QStringLiteral("x"), QString());
+    const HistoryRow five(u"Zed", u"5", u"09:00");
+    const HistoryRow twelve(u"Amy", u"12", u"00:01");
+    const HistoryRow again(u"Bob", u"+5", {});
+    const HistoryRow letters(u"Cid", u"x", {});
     QCOMPARE(TFrmHistorial::LstHistorialCompare(&five, &twelve), -1);
     QCOMPARE(TFrmHistorial::LstHistorialCompare(&twelve, &five), 1);
     QCOMPARE(TFrmHistorial::LstHistorialCompare(&five, &again), 0);
     QVERIFY_THROWS_EXCEPTION(ConversionError, TFrmHistorial::LstHistorialCompare(&five, &letters));
+}
+
+void TestFrmHistorial::oddFileIsReportedWithoutHanging_data()
+{
+    addOddFileRows();
+}
+
+void TestFrmHistorial::oddFileIsReportedWithoutHanging()
+{
+    QFETCH(OddFiles::Kind, kind);
+    const OddFiles::Watchdog watchdog(OddFiles::HangSeconds);
+    QVERIFY(QDir().mkpath(m_folder->historyFolder()));
+    QVERIFY(OddFiles::make(kind, m_folder->historyFile(), m_folder->path()));
+    m_viewer->show();
+    QVERIFY(m_viewer->isVisible());
+    QCOMPARE(rowTexts(), QStringList());
+    QVERIFY(!m_viewer->BtnBorrarHistorial->isEnabled());
+    QCOMPARE(m_errors->texts, QStringList { OddFiles::openError(m_folder->historyFile()) });
+    QVERIFY2(OddFiles::devicesAreWhole(kind, m_folder->historyFile()), "a device was replaced");
+}
+
+void TestFrmHistorial::closingLetsGoOfTheListedCopy()
+{
+    // The rows view the loaded copy's text: no rows, no copy kept.
+    store(ThreeEntries);
+    m_viewer->show();
+    QCOMPARE(rowTexts().size(), 3);
+    QTest::mouseClick(m_viewer->Button3, Qt::LeftButton);
+    QVERIFY(!m_viewer->isVisible());
+    QCOMPARE(m_viewer->LstHistorial->topLevelItemCount(), 0);
+    m_viewer->show();
+    QCOMPARE(rowTexts(), QStringList({ "1.|Bob|5|", "2.|Cid|12|02:10", "3.|Ann|30|04:00" }));
+}
+
+void TestFrmHistorial::deleteWaitsForAnotherProgramsChange()
+{
+    // Another program holds the history while it saves a result from its own copy; a delete
+    // that did not wait would be undone by that program's write.
+    constexpr int HoldMs = 500;
+    store(ThreeEntries);
+    m_viewer->show();
+    HelperProcess holder;
+    QVERIFY(holder.start({ QStringLiteral("hold"), m_folder->historyFolder(), QStringLiteral("Dee"),
+        QString::number(HoldMs) }));
+    holder.go();
+    QCOMPARE(holder.readLine(), QByteArray("locked\n"));
+    selectRow(0);
+    QTest::keyClick(m_viewer->LstHistorial, Qt::Key_Delete);
+    QVERIFY2(holder.succeeded(), qPrintable(holder.errors()));
+    QCOMPARE(rowTexts(), QStringList({ "1.|Cid|12|02:10", "2.|Ann|30|04:00" }));
+    QCOMPARE(stored(),
+        Bom
+            + "[Ann]\r\nTiempo=04:00\r\nIntentos=30\r\n\r\n"
+              "[Cid]\r\nTiempo=02:10\r\nIntentos=12\r\n\r\n[Dee]\r\nIntentos=0\r\n\r\n");
+    QVERIFY(m_errors->texts.isEmpty());
 }
 
 QTEST_MAIN(TestFrmHistorial)

@@ -1,7 +1,7 @@
 #include "TFrmAbout.h"
 
-#include "platform/ApplicationErrorBox.h"
-#include "platform/FormStyle.h"
+#include "platform/forms/ApplicationErrorBox.h"
+#include "platform/forms/FormStyle.h"
 
 #include <QDesktopServices>
 #include <QFrame>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/FixedDialog.h"
+#include "platform/forms/FixedDialog.h"
 
 class QLabel;
 class QPushButton;

@@ -8,7 +8,7 @@
 #include "history/TFrmHistorial.h"
 #include "music/SongState.h"
 #include "music/TFrmConfigurar.h"
-#include "platform/ApplicationErrorBox.h"
+#include "platform/forms/ApplicationErrorBox.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -4,8 +4,8 @@
 #include "history/TFrmHistorial.h"
 #include "music/SongState.h"
 #include "music/TFrmConfigurar.h"
-#include "platform/FormStyle.h"
-#include "platform/MciPlayer.h"
+#include "platform/forms/FormStyle.h"
+#include "midi/MciPlayer.h"
 #include "platform/RandomSource.h"
 
 #include <QApplication>

@@ -1,5 +1,6 @@
 // Fuzzes the player's command words: any text splits without harm, and any path, quoted into
 // an open command, splits back into exactly that path as one word.
+#include "music/CommandPlayer.h"
 #include "platform/MciCommandText.h"
 
 #include <cstddef>
@@ -12,11 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         = QString::fromUtf8(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
     (void)MciCommandText::split(text);
 
-    const QString command = QStringLiteral("open ") + MciCommandText::quoted(text)
-        + QStringLiteral(" type mpegvideo alias midi");
-    const auto words = MciCommandText::split(command);
-    const QStringList expected { QStringLiteral("open"), text, QStringLiteral("type"),
-        QStringLiteral("mpegvideo"), QStringLiteral("alias"), QStringLiteral("midi") };
+    const auto words = MciCommandText::split(PlayerCommand::openText(MciCommandText::quoted(text)));
+    const QStringList expected = QStringList { PlayerCommand::OpenWord, text } + PlayerCommand::OpenTail;
     if (!words || *words != expected)
         std::abort();
     return 0;

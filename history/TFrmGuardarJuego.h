@@ -2,7 +2,7 @@
 
 #include "history/HistoryFile.h"
 
-#include "platform/FixedDialog.h"
+#include "platform/forms/FixedDialog.h"
 
 class QLabel;
 class QLineEdit;

@@ -2,8 +2,8 @@
 
 #include "history/HistoryRanking.h"
 #include "history/HistoryRow.h"
-#include "platform/ApplicationErrorBox.h"
-#include "platform/FormStyle.h"
+#include "platform/forms/ApplicationErrorBox.h"
+#include "platform/forms/FormStyle.h"
 
 #include <QAction>
 #include <QHeaderView>

@@ -3,7 +3,7 @@
 #include "history/HistoryFile.h"
 #include "history/HistoryRow.h"
 
-#include "platform/FixedDialog.h"
+#include "platform/forms/FixedDialog.h"
 
 #include <functional>
 #include <memory>

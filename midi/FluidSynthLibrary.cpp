@@ -1,12 +1,10 @@
 #include "FluidSynthLibrary.h"
 
-#include <QLoggingCategory>
+#include "FluidSynthLog.h"
 
 #include <dlfcn.h>
 
 #include <memory>
-
-Q_DECLARE_LOGGING_CATEGORY(lcFluidSynth)
 
 namespace {
 

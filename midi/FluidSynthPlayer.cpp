@@ -1,13 +1,13 @@
 #include "FluidSynthPlayer.h"
 
 #include "FluidSynthLibrary.h"
+#include "FluidSynthLog.h"
 #include "LoudnessLeveller.h"
 #include "MidiChannelScan.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLoggingCategory>
 
 #include <algorithm>
 #include <array>
@@ -16,8 +16,6 @@
 #include <functional>
 #include <mutex>
 #include <optional>
-
-Q_LOGGING_CATEGORY(lcFluidSynth, "brivando.fluidsynth", QtWarningMsg)
 
 namespace {
 

@@ -1,34 +1,16 @@
 #include "MciPlayer.h"
 
 #include "FluidSynthPlayer.h"
-#include "MciCommandText.h"
+#include "platform/MciCommandText.h"
 #include "MidiBackend.h"
 
 namespace {
 
-const QString Alias = QString::fromLatin1(MciPlayer::Alias);
-const QString OpenWord = QStringLiteral("open");
-const QString TypeWord = QStringLiteral("type");
-const QString DeviceType = QStringLiteral("mpegvideo");
-const QString AliasWord = QStringLiteral("alias");
-const QString PlayWord = QStringLiteral("play");
-const QString RepeatWord = QStringLiteral("repeat");
-const QString StopWord = QStringLiteral("stop");
-const QString CloseWord = QStringLiteral("close");
-
-// open <path> type mpegvideo alias midi
-constexpr qsizetype PathIndex = 1;
-
 bool isOpenCommand(const QStringList &words)
 {
-    const QStringList tail { TypeWord, DeviceType, AliasWord, Alias };
-    return words.size() == PathIndex + 1 + tail.size() && words.first() == OpenWord
-        && words.mid(PathIndex + 1) == tail;
-}
-
-bool isCommand(const QStringList &words, const QStringList &expected)
-{
-    return words == expected;
+    return words.size() == PlayerCommand::OpenPathIndex + 1 + PlayerCommand::OpenTail.size()
+        && words.first() == PlayerCommand::OpenWord
+        && words.mid(PlayerCommand::OpenPathIndex + 1) == PlayerCommand::OpenTail;
 }
 
 } // namespace
@@ -51,15 +33,15 @@ int MciPlayer::sendCommand(const QString &command)
         return UnrecognizedCommand;
     }
     if (isOpenCommand(*words)) {
-        return open(words->at(PathIndex));
+        return open(words->at(PlayerCommand::OpenPathIndex));
     }
-    if (isCommand(*words, { PlayWord, Alias, RepeatWord })) {
+    if (*words == PlayerCommand::Play) {
         return play();
     }
-    if (isCommand(*words, { StopWord, Alias })) {
+    if (*words == PlayerCommand::Stop) {
         return stop();
     }
-    if (isCommand(*words, { CloseWord, Alias })) {
+    if (*words == PlayerCommand::Close) {
         return close();
     }
     return UnrecognizedCommand;

@@ -9,12 +9,7 @@
 class MidiBackend;
 
 // Carries out the command texts of the Windows multimedia command-string set that the song
-// logic sends, and nothing else:
-//   open <path> type mpegvideo alias midi
-//   play midi repeat
-//   stop midi
-//   close midi
-// <path> is one word, usually quoted (MciCommandText). A command that fails has no effect.
+// logic sends (PlayerCommand), and nothing else. A command that fails has no effect.
 class MciPlayer : public CommandPlayer
 {
 public:
@@ -37,8 +32,6 @@ public:
     MciPlayer &operator=(const MciPlayer &) = delete;
 
     int sendCommand(const QString &command) override;
-
-    static constexpr auto Alias = "midi";
 
 private:
     int open(const QString &path);

@@ -1,9 +1,10 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
-// Where the song logic sends its player command texts ("stop midi", "open ... alias midi",
-// ...). The real implementation is MciPlayer; tests record the texts.
+// Where the song logic sends its player command texts. The real implementation is MciPlayer;
+// tests record the texts.
 class CommandPlayer
 {
 public:
@@ -13,3 +14,35 @@ public:
     // has no effect.
     virtual int sendCommand(const QString &command) = 0;
 };
+
+// The four command texts, word by word, for the side that writes them and the side that reads
+// them:
+//   stop midi
+//   close midi
+//   open <path> type mpegvideo alias midi
+//   play midi repeat
+// Words are separated by single blanks; <path> is one word (MciCommandText::quoted).
+namespace PlayerCommand {
+
+inline const QString Alias = QStringLiteral("midi");
+inline const QStringList Stop { QStringLiteral("stop"), Alias };
+inline const QStringList Close { QStringLiteral("close"), Alias };
+inline const QStringList Play { QStringLiteral("play"), Alias, QStringLiteral("repeat") };
+inline const QString OpenWord = QStringLiteral("open");
+inline const QStringList OpenTail { QStringLiteral("type"), QStringLiteral("mpegvideo"),
+    QStringLiteral("alias"), Alias };
+inline constexpr qsizetype OpenPathIndex = 1;
+inline constexpr QChar WordSeparator = u' ';
+
+inline QString text(const QStringList &words)
+{
+    return words.join(WordSeparator);
+}
+
+// The open command for a path already made one word.
+inline QString openText(const QString &pathWord)
+{
+    return text(QStringList { OpenWord, pathWord } + OpenTail);
+}
+
+} // namespace PlayerCommand

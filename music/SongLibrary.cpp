@@ -11,11 +11,6 @@ namespace {
 
 const QString SongPattern = QStringLiteral("*.mid");
 const QString SongExtension = QStringLiteral(".mid");
-const QString StopCommand = QStringLiteral("stop midi");
-const QString CloseCommand = QStringLiteral("close midi");
-const QString OpenCommandStart = QStringLiteral("open ");
-const QString OpenCommandEnd = QStringLiteral(" type mpegvideo alias midi");
-const QString PlayCommand = QStringLiteral("play midi repeat");
 const QString NowPlaying = QStringLiteral("Now playing: ");
 const QString NothingPlaying = QStringLiteral("(none)");
 
@@ -65,17 +60,17 @@ bool SongLibrary::PlaySongRow(int i)
 
 void SongLibrary::ReproducirMusica(const QString &Archivo)
 {
-    m_player.sendCommand(StopCommand);
-    m_player.sendCommand(CloseCommand);
-    m_player.sendCommand(OpenCommandStart + Archivo + OpenCommandEnd);
-    m_player.sendCommand(PlayCommand);
+    m_player.sendCommand(PlayerCommand::text(PlayerCommand::Stop));
+    m_player.sendCommand(PlayerCommand::text(PlayerCommand::Close));
+    m_player.sendCommand(PlayerCommand::openText(Archivo));
+    m_player.sendCommand(PlayerCommand::text(PlayerCommand::Play));
     m_state.IsPlaying = true;
 }
 
 void SongLibrary::DetenerReproduccion()
 {
-    m_player.sendCommand(StopCommand);
-    m_player.sendCommand(CloseCommand);
+    m_player.sendCommand(PlayerCommand::text(PlayerCommand::Stop));
+    m_player.sendCommand(PlayerCommand::text(PlayerCommand::Close));
     m_state.IsPlaying = false;
 }
 

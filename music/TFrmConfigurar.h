@@ -2,7 +2,7 @@
 
 #include "music/SongLibrary.h"
 
-#include "platform/FixedDialog.h"
+#include "platform/forms/FixedDialog.h"
 
 class CommandPlayer;
 class QLabel;

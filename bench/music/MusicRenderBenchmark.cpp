@@ -5,8 +5,8 @@
 //
 // Usage: bench_music_render [songs folder] [fluidsynth program]
 
-#include "platform/FluidSynthPlayer.h"
-#include "tests/music/MidiFileEdit.h"
+#include "midi/FluidSynthPlayer.h"
+#include "tests/support/MidiFileEdit.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ApplicationErrorBox.h"
+#include "platform/forms/ApplicationErrorBox.h"
 
 #include "OddFiles.h"
 

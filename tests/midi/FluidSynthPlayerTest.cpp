@@ -5,10 +5,10 @@
 #include "SongFolder.h"
 
 #include "music/SongLibrary.h"
-#include "platform/FluidSynthLibrary.h"
-#include "platform/FluidSynthPlayer.h"
+#include "midi/FluidSynthLibrary.h"
+#include "midi/FluidSynthPlayer.h"
 #include "platform/MciCommandText.h"
-#include "platform/MciPlayer.h"
+#include "midi/MciPlayer.h"
 #include "platform/RandomSource.h"
 
 #include <QByteArray>

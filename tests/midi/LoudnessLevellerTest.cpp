@@ -1,4 +1,4 @@
-#include "platform/LoudnessLeveller.h"
+#include "midi/LoudnessLeveller.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "MidiBytes.h"
 
-#include "platform/MidiChannelScan.h"
+#include "midi/MidiChannelScan.h"
 
 #include <gtest/gtest.h>
 

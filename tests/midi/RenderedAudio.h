@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/FluidSynthPlayer.h"
+#include "midi/FluidSynthPlayer.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,9 +4,9 @@
 #include "MidiBytes.h"
 #include "SongFolder.h"
 
-#include "platform/FluidSynthPlayer.h"
+#include "midi/FluidSynthPlayer.h"
 #include "platform/MciCommandText.h"
-#include "platform/MciPlayer.h"
+#include "midi/MciPlayer.h"
 
 #include <QDir>
 #include <QElapsedTimer>

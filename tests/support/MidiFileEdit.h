@@ -2,7 +2,7 @@
 
 #include "MidiBytes.h"
 
-#include "platform/MidiByteReader.h"
+#include "midi/MidiByteReader.h"
 
 #include <QByteArray>
 #include <QByteArrayView>

@@ -1,0 +1,3 @@
+#include "FluidSynthLog.h"
+
+Q_LOGGING_CATEGORY(lcFluidSynth, "brivando.fluidsynth", QtWarningMsg)

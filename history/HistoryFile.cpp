@@ -173,17 +173,6 @@ void HistoryFile::saveResult(
     copy.UpdateFile();
 }
 
-std::vector<HistoryFile::Entry> HistoryFile::readEntries() const
-{
-    const Listing listing = readListing();
-    std::vector<Entry> entries;
-    entries.reserve(listing.rows.size());
-    for (const Listing::Row &row : listing.rows)
-        entries.push_back(
-            Entry { row.name.toString(), row.intentos.toString(), row.tiempo.toString() });
-    return entries;
-}
-
 namespace {
 
 // Blocks of this many characters hold the listed texts.

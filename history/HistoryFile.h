@@ -18,16 +18,6 @@ public:
     static constexpr auto KeyTiempo = "Tiempo";
     static constexpr auto KeyIntentos = "Intentos";
 
-    // One stored result as the viewer lists it.
-    struct Entry
-    {
-        QString name;
-        QString intentos;
-        QString tiempo;
-
-        bool operator==(const Entry &other) const = default;
-    };
-
     // The folder of the history file below the given application-data folder; an empty one
     // stands for the root.
     static QString HistoryFolderFor(const QString &applicationDataFolder);
@@ -75,12 +65,10 @@ public:
     void saveResult(
         const QString &name, const QString &elapsedText, std::int32_t failedAttempts) const;
 
-    // Every section with its values, in file order. Throws FileOpenError.
-    std::vector<Entry> readEntries() const;
-
-    // The same entries as views of texts that hold just what they show: a large history is
-    // listed without an allocation per text and without a copy of the whole file. A missing
-    // value is a null view. Moving the listing keeps the views. Throws FileOpenError.
+    // Every section with its values, in file order, as views of texts that hold just what
+    // they show: a large history is listed without an allocation per text and without a copy
+    // of the whole file. The rows view the texts (HistoryListing keeps them together). Throws
+    // FileOpenError.
     struct Listing
     {
         struct Row

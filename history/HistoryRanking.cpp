@@ -32,9 +32,4 @@ std::int32_t toInteger(QStringView text)
     return std::int32_t(negative ? value : -value);
 }
 
-int compare(std::int32_t a, std::int32_t b)
-{
-    return a < b ? -1 : (a > b ? 1 : 0);
-}
-
 } // namespace HistoryRanking

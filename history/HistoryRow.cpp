@@ -1,7 +1,5 @@
 #include "HistoryRow.h"
 
-#include "history/HistoryRanking.h"
-
 #include <algorithm>
 #include <new>
 #include <vector>
@@ -107,11 +105,6 @@ HistoryRow::HistoryRow(QStringView name, QStringView failedAttempts, QStringView
     , m_failedAttempts(failedAttempts)
     , m_time(time)
 { }
-
-std::int32_t HistoryRow::failedAttempts() const
-{
-    return HistoryRanking::toInteger(m_failedAttempts);
-}
 
 QVariant HistoryRow::data(int column, int role) const
 {

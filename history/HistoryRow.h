@@ -8,7 +8,7 @@
 // One row of the history viewer. It answers the list's questions from its own four texts, so
 // a large history costs no per-cell storage in the list.
 //
-// The texts are views of text kept by the viewer, which must outlive the row, so a large
+// The texts are views of a HistoryListing's texts, which must outlive the row, so a large
 // history costs no allocation per text; data() always hands out copies of their own, which may
 // outlive the row.
 class HistoryRow : public QTreeWidgetItem
@@ -24,9 +24,6 @@ public:
     };
 
     HistoryRow(QStringView name, QStringView failedAttempts, QStringView time);
-
-    // Throws ConversionError when the text is not a whole number.
-    std::int32_t failedAttempts() const;
 
     // Sets the rank caption ("1.", "2.", ...) without a change signal; the list is repainted
     // once after all rows are numbered.

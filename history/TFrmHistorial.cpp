@@ -1,6 +1,5 @@
 #include "TFrmHistorial.h"
 
-#include "history/HistoryRanking.h"
 #include "history/HistoryRow.h"
 #include "platform/forms/ApplicationErrorBox.h"
 #include "platform/forms/FormStyle.h"
@@ -14,12 +13,9 @@
 #include <QPushButton>
 #include <QTreeWidget>
 
-#include <algorithm>
 #include <exception>
 #include <malloc.h>
 #include <memory>
-#include <numeric>
-#include <stdexcept>
 
 namespace {
 
@@ -49,7 +45,7 @@ constexpr ColumnSetting Columns[HistoryRow::ColumnCount]
 
 TFrmHistorial::TFrmHistorial(const QString &historyFolder, QWidget *parent)
     : FixedDialog(ClientWidth, ClientHeight, parent)
-    , m_history(historyFolder)
+    , m_historyFolder(historyFolder)
 {
     createControls();
     createPopupMenu();
@@ -65,7 +61,7 @@ TFrmHistorial::~TFrmHistorial()
 void TFrmHistorial::clearRows()
 {
     LstHistorial->clear();
-    m_shownTexts.clear();
+    m_listing = HistoryListing();
     m_rowMemory.reset();
 }
 
@@ -165,99 +161,47 @@ void TFrmHistorial::FormShow()
 {
     clearRows();
     BtnBorrarHistorial->setEnabled(false);
-    if (!m_history.exists())
-        return;
+    m_listing = HistoryListing(history());
     // Failures are reported once the rows stand in the list, as the viewer still opens.
-    std::unique_ptr<HistoryRow::Batch> rowMemory;
-    std::vector<std::unique_ptr<HistoryRow>> rows;
-    std::exception_ptr loadFailure;
-    std::exception_ptr orderFailure;
+    std::exception_ptr showFailure;
     try {
-        HistoryFile::Listing listing = m_history.readListing();
-        std::vector<size_t> order;
-        try {
-            order = rankedOrder(listing);
-        } catch (...) {
-            orderFailure = std::current_exception();
-            order.resize(listing.rows.size());
-            std::iota(order.begin(), order.end(), size_t(0));
-        }
-        rowMemory = std::make_unique<HistoryRow::Batch>(order.size());
-        const HistoryRow::Filling filling(*rowMemory);
-        rows = makeRows(listing, order);
-        m_shownTexts = std::move(listing.texts);
+        auto rowMemory = std::make_unique<HistoryRow::Batch>(m_listing.rows().size());
+        std::vector<std::unique_ptr<HistoryRow>> items = makeItems(*rowMemory);
+        addItems(items);
+        m_rowMemory = std::move(rowMemory);
     } catch (...) {
-        loadFailure = std::current_exception();
+        showFailure = std::current_exception();
     }
-    addRows(rows);
-    m_rowMemory = std::move(rowMemory);
-    if (!orderFailure)
+    if (m_listing.isNumbered())
         NumberRows();
-    for (const std::exception_ptr &failure : { loadFailure, orderFailure }) {
+    for (const std::exception_ptr &failure :
+        { m_listing.loadFailure(), showFailure, m_listing.orderFailure() }) {
         if (failure)
             ApplicationErrorBox::run([&] { std::rethrow_exception(failure); });
     }
 }
 
-void TFrmHistorial::addRows(std::vector<std::unique_ptr<HistoryRow>> &rows)
+std::vector<std::unique_ptr<HistoryRow>> TFrmHistorial::makeItems(HistoryRow::Batch &rowMemory)
 {
-    QList<QTreeWidgetItem *> items;
-    items.reserve(qsizetype(rows.size()));
-    for (std::unique_ptr<HistoryRow> &row : rows)
-        items.append(row.release());
-    LstHistorial->addTopLevelItems(items);
+    // The row table goes once the items are made, before the list takes them.
+    const std::vector<HistoryListing::Row> rows = m_listing.takeRows();
+    std::vector<std::unique_ptr<HistoryRow>> items;
+    items.reserve(rows.size());
+    const HistoryRow::Filling filling(rowMemory);
+    for (const HistoryListing::Row &row : rows)
+        items.push_back(std::make_unique<HistoryRow>(row.name, row.intentos, row.tiempo));
+    return items;
+}
+
+void TFrmHistorial::addItems(std::vector<std::unique_ptr<HistoryRow>> &items)
+{
+    QList<QTreeWidgetItem *> list;
+    list.reserve(qsizetype(items.size()));
+    for (std::unique_ptr<HistoryRow> &item : items)
+        list.append(item.release());
+    LstHistorial->addTopLevelItems(list);
     if (LstHistorial->topLevelItemCount() > 0)
         BtnBorrarHistorial->setEnabled(true);
-}
-
-std::vector<size_t> TFrmHistorial::rankedOrder(const HistoryFile::Listing &listing)
-{
-    // The rows are ordered before they exist, whose own sort and change signals in the list
-    // cost a linear search per row; made in their final order, they also lie in memory in the
-    // order the list walks them. Each text is converted once, up front, so a bad one throws
-    // before anything is ordered; the order is then that of LstHistorialCompare.
-    //
-    // Each row is one key: its number, made unsigned, in the high half and its position in the
-    // low half, so a plain sort of 8-byte keys orders by number and keeps file order among
-    // equal numbers.
-    constexpr int HalfBits = 32;
-    constexpr std::uint64_t LowHalf = (std::uint64_t(1) << HalfBits) - 1;
-    constexpr std::uint32_t SignBit = std::uint32_t(1) << (HalfBits - 1);
-    if (listing.rows.size() > LowHalf)
-        throw std::length_error("too many entries to order");
-    std::vector<std::uint64_t> keys(listing.rows.size());
-    for (size_t index = 0; index < keys.size(); ++index) {
-        const auto number = std::uint32_t(HistoryRanking::toInteger(listing.rows[index].intentos));
-        keys[index] = (std::uint64_t(number ^ SignBit) << HalfBits) | index;
-    }
-    std::sort(keys.begin(), keys.end());
-    std::vector<size_t> order;
-    order.reserve(keys.size());
-    for (const std::uint64_t key : keys)
-        order.push_back(size_t(key & LowHalf));
-    return order;
-}
-
-std::vector<std::unique_ptr<HistoryRow>> TFrmHistorial::makeRows(
-    const HistoryFile::Listing &listing, const std::vector<size_t> &order)
-{
-    std::vector<std::unique_ptr<HistoryRow>> rows;
-    rows.reserve(order.size());
-    for (const size_t index : order) {
-        const HistoryFile::Listing::Row &row = listing.rows[index];
-        rows.push_back(std::make_unique<HistoryRow>(row.name, row.intentos, row.tiempo));
-    }
-    return rows;
-}
-
-int TFrmHistorial::LstHistorialCompare(const QTreeWidgetItem *Item1, const QTreeWidgetItem *Item2)
-{
-    const auto failedAttempts = [](const QTreeWidgetItem *item) {
-        if (item->type() == QTreeWidgetItem::UserType)
-            return static_cast<const HistoryRow *>(item)->failedAttempts();
-        return HistoryRanking::toInteger(item->text(HistoryRow::ColumnFailedAttempts));
-    };
-    return HistoryRanking::compare(failedAttempts(Item1), failedAttempts(Item2));
 }
 
 void TFrmHistorial::NumberRows()
@@ -283,8 +227,9 @@ void TFrmHistorial::Eliminarregistroseleccionado1Click()
     if (!m_asker(this, QString::fromLatin1(DeleteQuestion)))
         return;
     ApplicationErrorBox::run([this] {
-        const HistoryFile::ChangeLock lock = m_history.lockForChange();
-        MemIniFile copy = m_history.load();
+        const HistoryFile history = this->history();
+        const HistoryFile::ChangeLock lock = history.lockForChange();
+        MemIniFile copy = history.load();
         const QList<QTreeWidgetItem *> selected = LstHistorial->selectedItems();
         if (!selected.isEmpty()) {
             copy.EraseSection(selected.first()->text(HistoryRow::ColumnName));
@@ -304,7 +249,7 @@ void TFrmHistorial::BtnBorrarHistorialClick()
 {
     if (!m_asker(this, QString::fromLatin1(ResetQuestion)))
         return;
-    if (m_history.remove()) {
+    if (history().remove()) {
         clearRows();
         BtnBorrarHistorial->setEnabled(false);
     }

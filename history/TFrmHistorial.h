@@ -1,6 +1,6 @@
 #pragma once
 
-#include "history/HistoryFile.h"
+#include "history/HistoryListing.h"
 #include "history/HistoryRow.h"
 
 #include "platform/forms/FixedDialog.h"
@@ -15,14 +15,16 @@ class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 
-// The history viewer: every stored result, fewest failed attempts first, with deletion of
-// one entry or of the whole history.
+// The history viewer: every stored result, fewest failed attempts first (HistoryListing), with
+// deletion of one entry or of the whole history.
 class TFrmHistorial : public FixedDialog
 {
     Q_OBJECT
 
 public:
+    // Reads historyFolder, which must outlive the viewer, at every showing and every change.
     TFrmHistorial(const QString &historyFolder, QWidget *parent = nullptr);
+    TFrmHistorial(QString &&, QWidget * = nullptr) = delete;
     ~TFrmHistorial() override;
 
     QTreeWidget *LstHistorial = nullptr;
@@ -34,10 +36,6 @@ public:
     // Asks a Yes/No question owned by the viewer; true for Yes. Tests answer it themselves.
     using Asker = std::function<bool(QWidget *owner, const QString &text)>;
     void setAsker(Asker asker);
-    static bool askQuestion(QWidget *owner, const QString &text);
-
-    // -1, 0 or 1 by the failed attempts of the two rows. Throws ConversionError.
-    static int LstHistorialCompare(const QTreeWidgetItem *Item1, const QTreeWidgetItem *Item2);
 
     void NumberRows();
     void PopupMenu1Popup();
@@ -55,17 +53,16 @@ private:
     void createPopupMenu();
     void FormCreate();
     void FormShow();
-    // Positions in the listing, fewest failed attempts first. Throws ConversionError.
-    static std::vector<size_t> rankedOrder(const HistoryFile::Listing &listing);
-    // The listed rows, viewing the listing's text, in the given order.
-    static std::vector<std::unique_ptr<HistoryRow>> makeRows(
-        const HistoryFile::Listing &listing, const std::vector<size_t> &order);
+    static bool askQuestion(QWidget *owner, const QString &text);
+    HistoryFile history() const { return HistoryFile(m_historyFolder); }
+    // The listing's rows as items viewing its texts, made in rowMemory.
+    std::vector<std::unique_ptr<HistoryRow>> makeItems(HistoryRow::Batch &rowMemory);
+    void addItems(std::vector<std::unique_ptr<HistoryRow>> &items);
     void clearRows();
-    void addRows(std::vector<std::unique_ptr<HistoryRow>> &rows);
 
-    HistoryFile m_history;
+    const QString &m_historyFolder;
     // The texts the listed rows view and the memory they lie in; they go only after the rows.
-    std::vector<QString> m_shownTexts;
+    HistoryListing m_listing;
     std::unique_ptr<HistoryRow::Batch> m_rowMemory;
     Asker m_asker = &TFrmHistorial::askQuestion;
 };

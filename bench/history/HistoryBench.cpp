@@ -235,7 +235,7 @@ int main(int argc, char **argv)
     const double middleViewer = viewerMs(middleFolder, MiddleHistory);
     const double largeViewer = viewerMs(largeFolder, LargeHistory);
     const HistoryFile history(largeFolder);
-    const double load = medianMs([&] { history.readEntries(); });
+    const double load = medianMs([&] { history.readListing(); });
     int game = 0;
     const double save = medianMs([&] {
         history.saveResult(

@@ -20,6 +20,24 @@ namespace {
 
 const QByteArray Bom = QByteArrayLiteral("\xEF\xBB\xBF");
 
+// One listed entry as texts of its own.
+struct Entry
+{
+    QString name;
+    QString intentos;
+    QString tiempo;
+
+    bool operator==(const Entry &other) const = default;
+};
+
+std::vector<Entry> entriesOf(const HistoryFile::Listing &listing)
+{
+    std::vector<Entry> entries;
+    for (const HistoryFile::Listing::Row &row : listing.rows)
+        entries.push_back({ row.name.toString(), row.intentos.toString(), row.tiempo.toString() });
+    return entries;
+}
+
 struct FolderCase
 {
     const char *applicationData;
@@ -154,18 +172,18 @@ TEST_F(HistoryFileTest, EntriesListEveryHeaderWithTheValuesOfTheLastMatch)
     TempFolder::write(m_folder.historyFile(),
         "[Ace]\r\nIntentos=30\r\nTiempo=01:00\r\n[Bob]\r\nIntentos=5\r\n"
         "[ ace ]\r\nTiempo=02:00\r\nIntentos=12\r\n");
-    const std::vector<HistoryFile::Entry> expected {
+    const std::vector<Entry> expected {
         { QStringLiteral("Ace"), QStringLiteral("12"), QStringLiteral("02:00") },
         { QStringLiteral("Bob"), QStringLiteral("5"), QString() },
         { QStringLiteral("ace"), QStringLiteral("12"), QStringLiteral("02:00") },
     };
-    EXPECT_EQ(history().readEntries(), expected);
+    EXPECT_EQ(entriesOf(history().readListing()), expected);
 }
 
 // Every entry as a lookup in a whole loaded copy finds it.
-std::vector<HistoryFile::Entry> entriesByLookup(const MemIniFile &copy)
+std::vector<Entry> entriesByLookup(const MemIniFile &copy)
 {
-    std::vector<HistoryFile::Entry> entries;
+    std::vector<Entry> entries;
     for (const QString &name : copy.ReadSections()) {
         entries.push_back({ name, copy.ReadString(name, QStringLiteral("Intentos"), QString()),
             copy.ReadString(name, QStringLiteral("Tiempo"), QString()) });
@@ -202,13 +220,13 @@ TEST_F(HistoryFileTest, ListingAgreesWithLookupsInAWholeCopyOfALargeFile)
         }
         ASSERT_TRUE(QDir().mkpath(m_folder.historyFolder()));
         TempFolder::write(m_folder.historyFile(), bytes);
-        const std::vector<HistoryFile::Entry> listed = history().readEntries();
+        const std::vector<Entry> listed = entriesOf(history().readListing());
         ASSERT_EQ(listed.size(), size_t(Entries)) << "shift " << shift;
         EXPECT_TRUE(listed == entriesByLookup(MemIniFile(m_folder.historyFile())))
             << "shift " << shift;
 
         TempFolder::write(m_folder.historyFile(), bytes + "[Late]\r\nIntentos=\xFF\r\n");
-        EXPECT_TRUE(history().readEntries().empty()) << "invalid UTF-8, shift " << shift;
+        EXPECT_TRUE(entriesOf(history().readListing()).empty()) << "invalid UTF-8, shift " << shift;
     }
 }
 
@@ -226,7 +244,7 @@ TEST_F(HistoryFileTest, ListingIsWholeWhereverAPieceOfTheFileEnds)
         const QByteArray bytes = Bom + lead + QByteArray(filler, 'x') + lineEnd + entries;
         ASSERT_TRUE(QDir().mkpath(m_folder.historyFolder()));
         TempFolder::write(m_folder.historyFile(), bytes);
-        const std::vector<HistoryFile::Entry> expected {
+        const std::vector<Entry> expected {
             { QString::fromUtf8("\xC3\xA9\xE5\xB1\xB1\xF0\x9F\x83\x8F"),
                 QString::fromUtf8("\xF0\x9F\x83\x8F"
                                   "5"),
@@ -234,7 +252,7 @@ TEST_F(HistoryFileTest, ListingIsWholeWhereverAPieceOfTheFileEnds)
             { QStringLiteral("B"), QStringLiteral("2"), QString() },
             { QStringLiteral("C"), QString(), QStringLiteral("3") },
         };
-        EXPECT_TRUE(history().readEntries() == expected) << "byte " << last << " ends the piece";
+        EXPECT_TRUE(entriesOf(history().readListing()) == expected) << "byte " << last << " ends the piece";
     }
 }
 
@@ -291,13 +309,5 @@ TEST_P(NotAWholeNumber, RaisesTheConversionError)
 INSTANTIATE_TEST_SUITE_P(Ranking, NotAWholeNumber,
     testing::Values("", "abc", "-", "+", " 5", "5 ", "1.5", "0x10", "1e3", "2147483648",
         "-2147483649", "99999999999999999999", "\xD9\xA1\xD9\xA2"));
-
-TEST(Ranking, ComparesBySign)
-{
-    EXPECT_EQ(HistoryRanking::compare(5, 12), -1);
-    EXPECT_EQ(HistoryRanking::compare(12, 5), 1);
-    EXPECT_EQ(HistoryRanking::compare(-2147483647 - 1, 2147483647), -1);
-    EXPECT_EQ(HistoryRanking::compare(7, 7), 0);
-}
 
 } // namespace

@@ -66,7 +66,6 @@ private slots:
     void resetAfterTheFileWentChangesNothing();
     void escapeStaysAndEnterCloses();
     void questionIsAYesNoBoxOwnedByTheViewer();
-    void compareOrdersByFailedAttemptsOnly();
     void oddFileIsReportedWithoutHanging_data();
     void oddFileIsReportedWithoutHanging();
     void closingLetsGoOfTheListedCopy();
@@ -80,6 +79,7 @@ private:
     void answerQuestions(bool yes);
 
     std::unique_ptr<TempFolder> m_folder;
+    QString m_historyFolder;
     std::unique_ptr<ErrorRecorder> m_errors;
     std::unique_ptr<TFrmHistorial> m_viewer;
     QStringList m_questions;
@@ -89,8 +89,9 @@ void TestFrmHistorial::init()
 {
     m_folder = std::make_unique<TempFolder>();
     QVERIFY(m_folder->isValid());
+    m_historyFolder = m_folder->historyFolder();
     m_errors = std::make_unique<ErrorRecorder>();
-    m_viewer = std::make_unique<TFrmHistorial>(m_folder->historyFolder());
+    m_viewer = std::make_unique<TFrmHistorial>(m_historyFolder);
     m_questions.clear();
     answerQuestions(true);
 }
@@ -434,7 +435,8 @@ void TestFrmHistorial::escapeStaysAndEnterCloses()
 void TestFrmHistorial::questionIsAYesNoBoxOwnedByTheViewer()
 {
     store(ThreeEntries);
-    m_viewer->setAsker(&TFrmHistorial::askQuestion);
+    // A viewer of its own, with the question box it asks when no test answers for it.
+    m_viewer = std::make_unique<TFrmHistorial>(m_historyFolder);
     m_viewer->show();
     selectRow(0);
     bool answered = false;
@@ -454,18 +456,6 @@ void TestFrmHistorial::questionIsAYesNoBoxOwnedByTheViewer()
     QVERIFY(answered);
     QCOMPARE(rowTexts().size(), 3);
     QCOMPARE(stored(), ThreeEntries);
-}
-
-void TestFrmHistorial::compareOrdersByFailedAttemptsOnly()
-{
-    const HistoryRow five(u"Zed", u"5", u"09:00");
-    const HistoryRow twelve(u"Amy", u"12", u"00:01");
-    const HistoryRow again(u"Bob", u"+5", {});
-    const HistoryRow letters(u"Cid", u"x", {});
-    QCOMPARE(TFrmHistorial::LstHistorialCompare(&five, &twelve), -1);
-    QCOMPARE(TFrmHistorial::LstHistorialCompare(&twelve, &five), 1);
-    QCOMPARE(TFrmHistorial::LstHistorialCompare(&five, &again), 0);
-    QVERIFY_THROWS_EXCEPTION(ConversionError, TFrmHistorial::LstHistorialCompare(&five, &letters));
 }
 
 void TestFrmHistorial::oddFileIsReportedWithoutHanging_data()

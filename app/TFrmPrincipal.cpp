@@ -1,12 +1,12 @@
 #include "TFrmPrincipal.h"
 
+#include "ApplicationState.h"
 #include "BoardSurface.h"
 #include "CardImage.h"
 #include "PictureList.h"
 #include "TFrmAbout.h"
 #include "history/TFrmGuardarJuego.h"
 #include "history/TFrmHistorial.h"
-#include "music/SongState.h"
 #include "music/TFrmConfigurar.h"
 #include "platform/forms/ApplicationErrorBox.h"
 
@@ -22,7 +22,6 @@
 namespace {
 
 constexpr auto Title = "Brivando";
-constexpr auto SongsFolderName = "Canciones/";
 constexpr int HighestCardTag = 39;
 constexpr int TickMilliseconds = 1000;
 
@@ -82,12 +81,10 @@ const QString TFrmPrincipal::HowToPlayText = QStringLiteral(
     "to complete "
     "it in the shortest time possible and with the least amount of failed attempts.");
 
-TFrmPrincipal::TFrmPrincipal(
-    GameState &game, SongState &songs, RandomSource &random, QWidget *parent)
+TFrmPrincipal::TFrmPrincipal(ApplicationState &app, QWidget *parent)
     : QMainWindow(parent)
-    , m_state(game)
-    , m_songs(songs)
-    , m_game(game, *this, random)
+    , m_app(app)
+    , m_game(app.game, *this, app.random)
     , m_ImageList1(std::make_unique<PictureList>(facePictures(), BoardSurface::Green))
     , m_ImageList2(std::make_unique<PictureList>(
           QStringList { QStringLiteral(":/card_back.png"), QStringLiteral(":/found_marker.png") }))
@@ -206,9 +203,7 @@ void TFrmPrincipal::FormCreate()
     // The title is the application's name; no display name is set, as Qt would add it to
     // every dialog's title.
     setWindowTitle(QString::fromLatin1(Title));
-    m_songs.SongsFolder = QCoreApplication::applicationDirPath() + QLatin1Char('/')
-        + QLatin1String(SongsFolderName);
-    m_state.NumRegistros = HighestCardTag;
+    m_app.game.NumRegistros = HighestCardTag;
     m_game.StartNewGame();
 }
 
@@ -262,10 +257,7 @@ bool TFrmPrincipal::routeRelease(const QMouseEvent &release)
 
 void TFrmPrincipal::FormClose()
 {
-    ApplicationErrorBox::run([this] {
-        if (m_FrmConfigurar)
-            m_FrmConfigurar->DetenerReproduccion();
-    });
+    ApplicationErrorBox::run([this] { m_app.songLibrary.DetenerReproduccion(); });
 }
 
 void TFrmPrincipal::Salir1Click()
@@ -280,33 +272,27 @@ void TFrmPrincipal::Iniciarjuego1Click()
 
 void TFrmPrincipal::Escucharmdicadefondo1Click()
 {
-    ApplicationErrorBox::run([this] {
-        if (m_FrmConfigurar)
-            m_FrmConfigurar->playDefaultSong();
-    });
+    ApplicationErrorBox::run([this] { m_app.songLibrary.playDefaultSong(); });
 }
 
 void TFrmPrincipal::Escucharcancinaleatorea1Click()
 {
-    ApplicationErrorBox::run([this] {
-        if (m_FrmConfigurar)
-            m_FrmConfigurar->playRandomSong();
-    });
+    ApplicationErrorBox::run([this] { m_app.songLibrary.playRandomSong(); });
 }
 
 void TFrmPrincipal::Detenermsica1Click()
 {
-    ApplicationErrorBox::run([this] {
-        if (m_FrmConfigurar)
-            m_FrmConfigurar->stopSong();
-    });
+    ApplicationErrorBox::run([this] { m_app.songLibrary.stopSong(); });
 }
 
 void TFrmPrincipal::Elegircancin1Click()
 {
     ApplicationErrorBox::run([this] {
-        if (m_FrmConfigurar)
-            m_FrmConfigurar->selectSong();
+        if (!m_FrmConfigurar)
+            return;
+        if (const std::optional<QString> text = m_app.songLibrary.nowPlayingText())
+            m_FrmConfigurar->setNowPlaying(*text);
+        m_FrmConfigurar->exec();
     });
 }
 
@@ -386,12 +372,8 @@ void TFrmPrincipal::processPendingEvents()
 
 void TFrmPrincipal::setResultTexts(const QString &failedAttempts, const QString &elapsedTime)
 {
-    if (!m_FrmGuardarJuego)
-        return;
-    m_FrmGuardarJuego->LblErrores->setText(failedAttempts);
-    m_FrmGuardarJuego->LblTiempo->setText(elapsedTime);
-    m_FrmGuardarJuego->LblErrores->adjustSize();
-    m_FrmGuardarJuego->LblTiempo->adjustSize();
+    if (m_FrmGuardarJuego)
+        m_FrmGuardarJuego->setResultTexts(failedAttempts, elapsedTime);
 }
 
 void TFrmPrincipal::showResultDialog()

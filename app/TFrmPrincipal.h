@@ -8,16 +8,15 @@
 #include <array>
 #include <memory>
 
+class ApplicationState;
 class CardImage;
 class PictureList;
 class QLabel;
 class QMouseEvent;
 class QTimer;
-class RandomSource;
 class TFrmConfigurar;
 class TFrmGuardarJuego;
 class TFrmHistorial;
-struct SongState;
 
 // The game board: 40 cards on green, the status line, the one-second clock and the menus.
 class TFrmPrincipal : public QMainWindow, private GameDisplay
@@ -29,11 +28,11 @@ public:
     static constexpr int ClientHeight = 488;
     static constexpr int StatusBarHeight = 19;
 
-    TFrmPrincipal(
-        GameState &game, SongState &songs, RandomSource &random, QWidget *parent = nullptr);
+    // Plays the game of app, and its music, which must outlive the window.
+    explicit TFrmPrincipal(ApplicationState &app, QWidget *parent = nullptr);
     ~TFrmPrincipal() override;
 
-    // The dialogs are created after the main window, as the program entry orders it.
+    // The dialogs the menus and the end of a game open; the window works without them.
     void setDialogs(
         TFrmConfigurar *songDialog, TFrmGuardarJuego *resultDialog, TFrmHistorial *historyViewer);
 
@@ -88,8 +87,7 @@ private:
     void showFromList(const PictureList &list, int index, int tag);
     bool routeRelease(const QMouseEvent &release);
 
-    GameState &m_state;
-    SongState &m_songs;
+    ApplicationState &m_app;
     CardGame m_game;
     std::unique_ptr<PictureList> m_ImageList1;
     std::unique_ptr<PictureList> m_ImageList2;

@@ -2,8 +2,8 @@
 
 #include "game/GameState.h"
 #include "history/NameValidator.h"
-#include "platform/ApplicationErrorBox.h"
-#include "platform/FormStyle.h"
+#include "platform/forms/ApplicationErrorBox.h"
+#include "platform/forms/FormStyle.h"
 
 #include <QIcon>
 #include <QKeyEvent>
@@ -53,13 +53,14 @@ QPushButton *makeButton(QWidget *parent, const char *text, const QRect &geometry
 
 } // namespace
 
-TFrmGuardarJuego::TFrmGuardarJuego(const GameState &game, QString &historyFolder, QWidget *parent)
+TFrmGuardarJuego::TFrmGuardarJuego(
+    const GameState &game, const QString &historyFolder, QWidget *parent)
     : FixedDialog(ClientWidth, ClientHeight, parent)
     , m_game(game)
-    , m_history(QString())
+    , m_historyFolder(historyFolder)
 {
     createControls();
-    ApplicationErrorBox::run([&] { FormCreate(historyFolder); });
+    ApplicationErrorBox::run([this] { FormCreate(); });
 }
 
 void TFrmGuardarJuego::createControls()
@@ -100,11 +101,17 @@ void TFrmGuardarJuego::createControls()
     connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void TFrmGuardarJuego::FormCreate(QString &historyFolder)
+void TFrmGuardarJuego::FormCreate()
 {
     setWindowTitle(QString::fromLatin1(Title));
-    historyFolder = HistoryFile::HistoryFolder();
-    m_history = HistoryFile(historyFolder);
+}
+
+void TFrmGuardarJuego::setResultTexts(const QString &failedAttempts, const QString &elapsedTime)
+{
+    LblErrores->setText(failedAttempts);
+    LblTiempo->setText(elapsedTime);
+    LblErrores->adjustSize();
+    LblTiempo->adjustSize();
 }
 
 void TFrmGuardarJuego::setVisible(bool visible)
@@ -131,7 +138,7 @@ void TFrmGuardarJuego::BtnGuardarClick()
     // A result that could not be stored is reported and the dialog stays open, so the player
     // can try again or cancel instead of losing it while the dialog seems to succeed.
     const bool saved = ApplicationErrorBox::run(
-        [&] { m_history.saveResult(name, m_game.ElapsedText, m_game.FailedAttempts); });
+        [&] { HistoryFile(m_historyFolder).saveResult(name, m_game.ElapsedText, m_game.FailedAttempts); });
     if (saved)
         close();
 }

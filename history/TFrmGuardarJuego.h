@@ -16,8 +16,10 @@ class TFrmGuardarJuego : public FixedDialog
     Q_OBJECT
 
 public:
-    // Sets historyFolder, which the history viewer reads as well.
-    TFrmGuardarJuego(const GameState &game, QString &historyFolder, QWidget *parent = nullptr);
+    // Save reads the finished game and historyFolder, both of which must outlive the dialog.
+    TFrmGuardarJuego(
+        const GameState &game, const QString &historyFolder, QWidget *parent = nullptr);
+    TFrmGuardarJuego(const GameState &, QString &&, QWidget * = nullptr) = delete;
 
     QLabel *Image1 = nullptr;
     QLabel *Label1 = nullptr;
@@ -30,14 +32,17 @@ public:
 
     static constexpr int MaxNameLength = 30;
 
+    // The finished game's texts, shown above the name.
+    void setResultTexts(const QString &failedAttempts, const QString &elapsedTime);
+
     void setVisible(bool visible) override;
 
 private:
     void createControls();
-    void FormCreate(QString &historyFolder);
+    void FormCreate();
     void FormShow();
     void BtnGuardarClick();
 
     const GameState &m_game;
-    HistoryFile m_history;
+    const QString &m_historyFolder;
 };

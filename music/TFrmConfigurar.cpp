@@ -1,7 +1,8 @@
 #include "TFrmConfigurar.h"
 
-#include "platform/ApplicationErrorBox.h"
-#include "platform/FormStyle.h"
+#include "music/SongLibrary.h"
+#include "platform/forms/ApplicationErrorBox.h"
+#include "platform/forms/FormStyle.h"
 
 #include <QKeyEvent>
 #include <QShowEvent>
@@ -29,10 +30,9 @@ const QString CancelCaption = QStringLiteral("Cancel");
 
 } // namespace
 
-TFrmConfigurar::TFrmConfigurar(
-    SongState &songs, RandomSource &random, CommandPlayer &player, QWidget *parent)
+TFrmConfigurar::TFrmConfigurar(SongLibrary &library, QWidget *parent)
     : FixedDialog(ClientWidth, ClientHeight, parent)
-    , m_library(songs, random, player)
+    , m_library(library)
 {
     buildLayout();
     ApplicationErrorBox::run([this] { FormCreate(); });
@@ -89,42 +89,9 @@ void TFrmConfigurar::FormCreate()
     m_library.playStartUpSong();
 }
 
-void TFrmConfigurar::ReproducirMusica(const QString &Archivo)
+void TFrmConfigurar::setNowPlaying(const QString &text)
 {
-    m_library.ReproducirMusica(Archivo);
-}
-
-void TFrmConfigurar::DetenerReproduccion()
-{
-    m_library.DetenerReproduccion();
-}
-
-void TFrmConfigurar::PlaySongRow(int i)
-{
-    m_library.PlaySongRow(i);
-}
-
-void TFrmConfigurar::playDefaultSong()
-{
-    m_library.playDefaultSong();
-}
-
-void TFrmConfigurar::playRandomSong()
-{
-    m_library.playRandomSong();
-}
-
-void TFrmConfigurar::stopSong()
-{
-    m_library.stopSong();
-}
-
-void TFrmConfigurar::selectSong()
-{
-    if (const std::optional<QString> text = m_library.nowPlayingText()) {
-        LblReproActual->setText(*text);
-    }
-    exec();
+    LblReproActual->setText(text);
 }
 
 void TFrmConfigurar::showEvent(QShowEvent *event)

@@ -1,40 +1,29 @@
 #pragma once
 
-#include "music/SongLibrary.h"
-
 #include "platform/forms/FixedDialog.h"
 
-class CommandPlayer;
 class QLabel;
 class QListWidget;
 class QPushButton;
-class RandomSource;
-struct SongState;
+class SongLibrary;
 
 // The song dialog "Select Song": lists the songs, names the one playing and starts the one the
-// player picks. Created hidden at start-up, where it starts a random song; the main window's
-// Audio menu calls its four commands.
+// player picks. Created hidden at start-up, where it lists the library's songs and starts a
+// random one; the main window's Select Song... shows it.
 class TFrmConfigurar : public FixedDialog
 {
     Q_OBJECT
 
 public:
-    TFrmConfigurar(
-        SongState &songs, RandomSource &random, CommandPlayer &player, QWidget *parent = nullptr);
+    // The library must outlive the dialog.
+    explicit TFrmConfigurar(SongLibrary &library, QWidget *parent = nullptr);
 
     QListWidget *LstBoxCanciones;
     QLabel *LblReproActual;
     QPushButton *BtnEscuchar;
 
-    void ReproducirMusica(const QString &Archivo);
-    void DetenerReproduccion();
-    void PlaySongRow(int i);
-
-    // Audio menu: Play/Restart Default Song, Play Random Song, Stop Song, Select Song...
-    void playDefaultSong();
-    void playRandomSong();
-    void stopSong();
-    void selectSong();
+    // The status line's "Now playing: ..." text.
+    void setNowPlaying(const QString &text);
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -47,7 +36,7 @@ private:
     void LstBoxCancionesDblClick();
     void buildLayout();
 
-    SongLibrary m_library;
+    SongLibrary &m_library;
     QLabel *Label1;
     QPushButton *Button2;
 };

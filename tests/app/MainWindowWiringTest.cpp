@@ -1,17 +1,16 @@
 // The main window with the real dialogs and song library behind it, put together as the program
 // does: the Audio menu, the close paths, the completion hand-off and the creation errors.
 
+#include "app/ApplicationState.h"
 #include "app/CardImage.h"
 #include "app/TFrmPrincipal.h"
 #include "history/TFrmGuardarJuego.h"
 #include "history/TFrmHistorial.h"
-#include "music/SongState.h"
 #include "music/TFrmConfigurar.h"
-#include "platform/ApplicationErrorBox.h"
 #include "platform/MciCommandText.h"
-#include "platform/RandomSource.h"
+#include "platform/forms/ApplicationErrorBox.h"
 
-#include "../music/RecordingPlayer.h"
+#include "RecordingPlayer.h"
 
 #include <QAction>
 #include <QApplication>
@@ -66,25 +65,34 @@ class MainWindowWiringTest : public QObject
 private:
     QTemporaryDir m_songsFolder;
     QTemporaryDir m_dataHome;
-    GameState m_game;
-    SongState m_songs;
-    QString m_historyFolder;
-    std::unique_ptr<RandomSource> m_random;
     RecordingPlayer m_player;
+    std::unique_ptr<ApplicationState> m_app;
     std::unique_ptr<TFrmPrincipal> m_window;
     TFrmConfigurar *m_songDialog = nullptr;
     TFrmGuardarJuego *m_resultDialog = nullptr;
     TFrmHistorial *m_viewer = nullptr;
     QStringList m_errors;
 
-    // The windows in the program's order; the songs come from a folder of the test's own.
-    void createWindows(CommandPlayer &player)
+    // The windows as the program makes them, over one application object; the songs come from
+    // a folder of the test's own. Made in the reverse order, they must read all the same.
+    void createWindows(CommandPlayer &player, bool reversed = false)
     {
-        m_window = std::make_unique<TFrmPrincipal>(m_game, m_songs, *m_random);
-        m_songs.SongsFolder = m_songsFolder.path() + u'/';
-        m_songDialog = new TFrmConfigurar(m_songs, *m_random, player, m_window.get());
-        m_resultDialog = new TFrmGuardarJuego(m_game, m_historyFolder, m_window.get());
-        m_viewer = new TFrmHistorial(m_historyFolder, m_window.get());
+        m_app = std::make_unique<ApplicationState>(player);
+        m_app->random = RandomSource([] { return 11u; });
+        m_app->songs.SongsFolder = m_songsFolder.path() + u'/';
+        if (reversed) {
+            m_viewer = new TFrmHistorial(m_app->historyFolder);
+            m_resultDialog = new TFrmGuardarJuego(m_app->game, m_app->historyFolder);
+            m_songDialog = new TFrmConfigurar(m_app->songLibrary);
+            m_window = std::make_unique<TFrmPrincipal>(*m_app);
+            for (QDialog *dialog : std::initializer_list<QDialog *> { m_songDialog, m_resultDialog, m_viewer })
+                dialog->setParent(m_window.get(), dialog->windowFlags());
+        } else {
+            m_window = std::make_unique<TFrmPrincipal>(*m_app);
+            m_songDialog = new TFrmConfigurar(m_app->songLibrary, m_window.get());
+            m_resultDialog = new TFrmGuardarJuego(m_app->game, m_app->historyFolder, m_window.get());
+            m_viewer = new TFrmHistorial(m_app->historyFolder, m_window.get());
+        }
         m_window->setDialogs(m_songDialog, m_resultDialog, m_viewer);
         m_window->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
@@ -99,7 +107,7 @@ private:
 
     QStringList startCommands(int row) const
     {
-        const QString path = m_songs.SongsFolder + rowText(row) + QStringLiteral(".mid");
+        const QString path = m_app->songs.SongsFolder + rowText(row) + QStringLiteral(".mid");
         return { QStringLiteral("stop midi"), QStringLiteral("close midi"),
             QStringLiteral("open ") + MciCommandText::quoted(path)
                 + QStringLiteral(" type mpegvideo alias midi"),
@@ -114,7 +122,7 @@ private:
     QImage expectedFace(int tag) const
     {
         const QImage face(QStringLiteral(":/faces/face%1.png")
-                              .arg(m_game.Board[tag].Face, 2, 10, QLatin1Char('0')));
+                              .arg(m_app->game.Board[tag].Face, 2, 10, QLatin1Char('0')));
         QImage expected(face.size(), QImage::Format_RGB32);
         expected.fill(QColor(0, 128, 0));
         QPainter(&expected).drawImage(0, 0, face);
@@ -124,7 +132,7 @@ private:
     int partnerOf(int tag) const
     {
         for (int other = 0; other < GameState::CardCount; ++other)
-            if (other != tag && m_game.Board[other].Face == m_game.Board[tag].Face)
+            if (other != tag && m_app->game.Board[other].Face == m_app->game.Board[tag].Face)
                 return other;
         return -1;
     }
@@ -145,30 +153,31 @@ private Q_SLOTS:
     {
         m_errors.clear();
         ApplicationErrorBox::setPresenter([this](const QString &text) { m_errors << text; });
-        m_game = GameState();
-        m_songs = SongState();
-        m_random = std::make_unique<RandomSource>([] { return 11u; });
         m_player.commands.clear();
     }
 
     void cleanup()
     {
         m_window.reset();
+        m_app.reset();
         ApplicationErrorBox::setPresenter({});
     }
 
     void startUpPlaysASongAndEveryClosePathStopsIt_data()
     {
         QTest::addColumn<bool>("exitCommand");
-        QTest::newRow("File > Exit") << true;
-        QTest::newRow("the close box") << false;
+        QTest::addColumn<bool>("reversed");
+        QTest::newRow("File > Exit") << true << false;
+        QTest::newRow("the close box") << false << false;
+        QTest::newRow("windows made in reverse, File > Exit") << true << true;
     }
     void startUpPlaysASongAndEveryClosePathStopsIt()
     {
         QFETCH(bool, exitCommand);
-        createWindows(m_player);
-        QCOMPARE(m_player.commands, startCommands(m_songs.CurrentSong));
-        QVERIFY(m_songs.IsPlaying);
+        QFETCH(bool, reversed);
+        createWindows(m_player, reversed);
+        QCOMPARE(m_player.commands, startCommands(m_app->songs.CurrentSong));
+        QVERIFY(m_app->songs.IsPlaying);
 
         m_player.commands.clear();
         if (exitCommand)
@@ -177,32 +186,32 @@ private Q_SLOTS:
             QVERIFY(m_window->close());
         QVERIFY(!m_window->isVisible());
         QCOMPARE(m_player.commands, stopCommands());
-        QVERIFY(!m_songs.IsPlaying);
+        QVERIFY(!m_app->songs.IsPlaying);
         QVERIFY(m_errors.isEmpty());
     }
 
     void audioMenuDrivesTheSongs()
     {
         createWindows(m_player);
-        const int startUpSong = m_songs.CurrentSong;
+        const int startUpSong = m_app->songs.CurrentSong;
 
         m_player.commands.clear();
         action("Detenermsica1")->trigger();
         QCOMPARE(m_player.commands, stopCommands());
-        QVERIFY(!m_songs.IsPlaying);
+        QVERIFY(!m_app->songs.IsPlaying);
 
         m_player.commands.clear();
         action("Escucharreiniciarcancinpredeterminada1")->trigger();
         QCOMPARE(m_player.commands, startCommands(startUpSong));
-        QVERIFY(m_songs.IsPlaying);
+        QVERIFY(m_app->songs.IsPlaying);
 
         // Random draws until one lands on another song: each starts the row it drew.
         QSet<int> drawn;
         for (int draw = 0; draw < 50 && drawn.size() < SongNames.size(); ++draw) {
             m_player.commands.clear();
             action("Escucharcancinaleatorea1")->trigger();
-            QCOMPARE(m_player.commands, startCommands(m_songs.CurrentSong));
-            drawn << m_songs.CurrentSong;
+            QCOMPARE(m_player.commands, startCommands(m_app->songs.CurrentSong));
+            drawn << m_app->songs.CurrentSong;
         }
         QCOMPARE(drawn.size(), SongNames.size());
 
@@ -213,13 +222,20 @@ private Q_SLOTS:
             m_songDialog->findChild<QPushButton *>(QStringLiteral("Button2"))->click();
         });
         action("Elegircancin1")->trigger();
-        QCOMPARE(nowPlaying, QStringLiteral("Now playing: ") + rowText(m_songs.CurrentSong));
+        QCOMPARE(nowPlaying, QStringLiteral("Now playing: ") + rowText(m_app->songs.CurrentSong));
         QVERIFY(m_errors.isEmpty());
     }
 
+    void completionShowsEveryFaceAndTheResultTexts_data()
+    {
+        QTest::addColumn<bool>("reversed");
+        QTest::newRow("windows made in the program's order") << false;
+        QTest::newRow("windows made in reverse") << true;
+    }
     void completionShowsEveryFaceAndTheResultTexts()
     {
-        createWindows(m_player);
+        QFETCH(bool, reversed);
+        createWindows(m_player, reversed);
         QList<int> order;
         for (int tag = 0; tag < GameState::CardCount; ++tag)
             if (!order.contains(tag))
@@ -229,7 +245,7 @@ private Q_SLOTS:
             QTest::mouseClick(m_window->card(order[index + 1]), Qt::LeftButton);
             QTest::mouseClick(m_window->card(order[index + 1]), Qt::RightButton);
         }
-        m_game.FailedAttempts = 7; // as if the player had missed seven times
+        m_app->game.FailedAttempts = 7; // as if the player had missed seven times
 
         QStringList labels;
         QList<int> wrongCards;
@@ -252,7 +268,7 @@ private Q_SLOTS:
 
         QCOMPARE(labels,
             QStringList({ QStringLiteral("Failed attempts: 7"),
-                QStringLiteral("Elapsed time: ") + m_game.ElapsedText }));
+                QStringLiteral("Elapsed time: ") + m_app->game.ElapsedText }));
         QCOMPARE(wrongCards, QList<int>());
         QCOMPARE(listed, QStringList { QStringLiteral("Ada") });
         QVERIFY(m_errors.isEmpty());
@@ -269,7 +285,7 @@ private Q_SLOTS:
         QCOMPARE(m_songDialog->LstBoxCanciones->count(), SongNames.size());
         QCOMPARE(m_resultDialog->windowTitle(), QStringLiteral("Game Completed"));
         QCOMPARE(m_viewer->windowTitle(), QStringLiteral("Game History"));
-        QVERIFY(m_historyFolder.endsWith(QStringLiteral("/Brivando/")));
+        QCOMPARE(m_app->historyFolder, m_dataHome.path() + QStringLiteral("/Brivando/"));
         m_errors.clear();
     }
 };

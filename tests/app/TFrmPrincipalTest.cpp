@@ -1,9 +1,10 @@
 #include "app/TFrmPrincipal.h"
+#include "app/ApplicationState.h"
 #include "app/CardImage.h"
 #include "app/TFrmAbout.h"
-#include "music/SongState.h"
-#include "platform/ApplicationErrorBox.h"
-#include "platform/RandomSource.h"
+#include "platform/forms/ApplicationErrorBox.h"
+
+#include "RecordingPlayer.h"
 
 #include <QAction>
 #include <QApplication>
@@ -49,23 +50,22 @@ class TFrmPrincipalTest : public QObject
     Q_OBJECT
 
 private:
-    GameState m_state;
-    SongState m_songs;
-    std::unique_ptr<RandomSource> m_random;
+    RecordingPlayer m_player;
+    std::unique_ptr<ApplicationState> m_app;
     std::unique_ptr<TFrmPrincipal> m_window;
     QStringList m_errors;
 
     int partnerOf(int tag) const
     {
         for (int other = 0; other < GameState::CardCount; ++other)
-            if (other != tag && m_state.Board[other].Face == m_state.Board[tag].Face)
+            if (other != tag && m_app->game.Board[other].Face == m_app->game.Board[tag].Face)
                 return other;
         return -1;
     }
     int missFor(int tag) const
     {
         for (int other = 0; other < GameState::CardCount; ++other)
-            if (m_state.Board[other].Face != m_state.Board[tag].Face)
+            if (m_app->game.Board[other].Face != m_app->game.Board[tag].Face)
                 return other;
         return -1;
     }
@@ -74,7 +74,7 @@ private:
     {
         // A face is drawn over the board's green, corners included.
         QImage face(QStringLiteral(":/faces/face%1.png")
-                        .arg(m_state.Board[tag].Face, 2, 10, QLatin1Char('0')));
+                        .arg(m_app->game.Board[tag].Face, 2, 10, QLatin1Char('0')));
         QImage expected(face.size(), QImage::Format_RGB32);
         expected.fill(QColor(0, 128, 0));
         QPainter(&expected).drawImage(0, 0, face);
@@ -95,9 +95,9 @@ private Q_SLOTS:
     {
         m_errors.clear();
         ApplicationErrorBox::setPresenter([this](const QString &text) { m_errors << text; });
-        m_state = GameState();
-        m_random = std::make_unique<RandomSource>([] { return 7u; });
-        m_window = std::make_unique<TFrmPrincipal>(m_state, m_songs, *m_random);
+        m_app = std::make_unique<ApplicationState>(m_player);
+        m_app->random = RandomSource([] { return 7u; });
+        m_window = std::make_unique<TFrmPrincipal>(*m_app);
         m_window->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
     }
@@ -105,6 +105,7 @@ private Q_SLOTS:
     void cleanup()
     {
         m_window.reset();
+        m_app.reset();
         ApplicationErrorBox::setPresenter({});
         QVERIFY(m_errors.isEmpty());
     }
@@ -154,7 +155,7 @@ private Q_SLOTS:
         const QImage back = cardImage(0);
         for (int tag = 1; tag < GameState::CardCount; ++tag)
             QCOMPARE(cardImage(tag), back);
-        QVERIFY(m_songs.SongsFolder.endsWith(QStringLiteral("/Canciones/")));
+        QVERIFY(m_app->songs.SongsFolder.endsWith(QStringLiteral("/Canciones/")));
     }
 
     void statusPanelsSitWhereTheyShould()
@@ -209,7 +210,7 @@ private Q_SLOTS:
     void clickTurnsACardAndShowsItsFace()
     {
         QTest::mouseClick(m_window->card(5), Qt::LeftButton);
-        QVERIFY(m_state.Board[5].FaceUp);
+        QVERIFY(m_app->game.Board[5].FaceUp);
         QCOMPARE(cardImage(5), expectedFace(5));
     }
 
@@ -218,7 +219,7 @@ private Q_SLOTS:
         QTest::mousePress(m_window->card(0), Qt::LeftButton);
         // The press grabbed the pointer, so the release comes to the same card, off its area.
         QTest::mouseRelease(m_window->card(0), Qt::LeftButton, {}, QPoint(Pitch + 5, 5));
-        QVERIFY(!m_state.Board[0].FaceUp);
+        QVERIFY(!m_app->game.Board[0].FaceUp);
     }
 
     void doubleClickTurnsOnce()
@@ -235,8 +236,8 @@ private Q_SLOTS:
         QApplication::sendEvent(card, &doubleClick);
         QTest::mouseRelease(card, Qt::LeftButton);
         QCOMPARE(clicks.size(), 1);
-        QCOMPARE(m_state.TurnedCount, 1);
-        QVERIFY(m_state.Board[tag].FaceUp);
+        QCOMPARE(m_app->game.TurnedCount, 1);
+        QVERIFY(m_app->game.Board[tag].FaceUp);
     }
 
     void rightReleaseSettles_data()
@@ -255,7 +256,7 @@ private Q_SLOTS:
         QWidget *target = m_window->board()->childAt(where);
         rightReleaseAt(target ? target : m_window->board(),
             target ? target->mapFrom(m_window->board(), where) : where);
-        QCOMPARE(m_state.FailedAttempts, 1);
+        QCOMPARE(m_app->game.FailedAttempts, 1);
         QCOMPARE(m_window->statusPanel(1)->text(), QStringLiteral("Failed attempts: 1"));
         QCOMPARE(cardImage(0), cardImage(20 == missFor(0) ? 21 : 20));
     }
@@ -271,8 +272,8 @@ private Q_SLOTS:
             QTest::mousePress(m_window->board(), button, {}, QPoint(5, 5));
             QTest::mouseRelease(m_window->board(), button, {}, QPoint(5, 5));
         }
-        QCOMPARE(m_state.TurnedCount, 2);
-        QCOMPARE(m_state.FailedAttempts, 0);
+        QCOMPARE(m_app->game.TurnedCount, 2);
+        QCOMPARE(m_app->game.FailedAttempts, 0);
     }
 
     void pairShowsFoundMarkers()
@@ -307,10 +308,10 @@ private Q_SLOTS:
     void startNewGameResetsTheBoard()
     {
         QTest::mouseClick(m_window->card(0), Qt::LeftButton);
-        const auto before = m_state.Board;
+        const auto before = m_app->game.Board;
         action("Iniciarjuego1")->trigger();
-        QCOMPARE(m_state.TurnedCount, 0);
-        QVERIFY(m_state.Board != before);
+        QCOMPARE(m_app->game.TurnedCount, 0);
+        QVERIFY(m_app->game.Board != before);
         QCOMPARE(cardImage(0), cardImage(1));
     }
 

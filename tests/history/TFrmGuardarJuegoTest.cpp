@@ -26,7 +26,7 @@ private slots:
     void init();
     void cleanup();
 
-    void createsAtItsPlaceWithTheHistoryFolder();
+    void createsAtItsPlace();
     void enterSavesTheResult();
     void emptyNameDoesNothing();
     void blanksOnlyNameIsSaved();
@@ -65,7 +65,10 @@ void TestFrmGuardarJuego::init()
     m_game = GameState();
     m_game.ElapsedText = QStringLiteral("03:07");
     m_game.FailedAttempts = 12;
+    // The dialog reads the folder when Save is pressed, not when it is made.
+    m_historyFolder.clear();
     m_dialog = std::make_unique<TFrmGuardarJuego>(m_game, m_historyFolder);
+    m_historyFolder = m_folder->historyFolder();
 }
 
 void TestFrmGuardarJuego::cleanup()
@@ -82,9 +85,8 @@ void TestFrmGuardarJuego::typeName(const QString &name)
     QTest::keyClicks(m_dialog->EditNombre, name);
 }
 
-void TestFrmGuardarJuego::createsAtItsPlaceWithTheHistoryFolder()
+void TestFrmGuardarJuego::createsAtItsPlace()
 {
-    QCOMPARE(m_historyFolder, m_folder->historyFolder());
     QCOMPARE(m_dialog->windowTitle(), QStringLiteral("Game Completed"));
     QCOMPARE(m_dialog->size(), QSize(218, 145));
     QCOMPARE(m_dialog->EditNombre->geometry(), QRect(8, 80, 201, 21));

@@ -1,5 +1,6 @@
 #include "RecordingPlayer.h"
 
+#include "music/SongLibrary.h"
 #include "music/TFrmConfigurar.h"
 #include "platform/MciCommandText.h"
 #include "platform/RandomSource.h"
@@ -67,12 +68,14 @@ private slots:
 private:
     void createDialog(const QStringList &names);
     QString pathOf(const QString &row) const { return m_state.SongsFolder + row + ".mid"; }
+    // As the main window's Select Song... does it.
     void showAndRun(const std::function<void(QDialog *)> &action);
 
     std::unique_ptr<QTemporaryDir> m_dir;
     SongState m_state;
     std::unique_ptr<RandomSource> m_random;
     RecordingPlayer m_player;
+    std::unique_ptr<SongLibrary> m_library;
     std::unique_ptr<TFrmConfigurar> m_dialog;
 };
 
@@ -87,6 +90,7 @@ void SongDialogTest::init()
 void SongDialogTest::cleanup()
 {
     m_dialog.reset();
+    m_library.reset();
 }
 
 void SongDialogTest::createDialog(const QStringList &names)
@@ -96,13 +100,16 @@ void SongDialogTest::createDialog(const QStringList &names)
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("MThd");
     }
-    m_dialog = std::make_unique<TFrmConfigurar>(m_state, *m_random, m_player);
+    m_library = std::make_unique<SongLibrary>(m_state, *m_random, m_player);
+    m_dialog = std::make_unique<TFrmConfigurar>(*m_library);
 }
 
 void SongDialogTest::showAndRun(const std::function<void(QDialog *)> &action)
 {
     whileModal(action);
-    m_dialog->selectSong();
+    if (const std::optional<QString> text = m_library->nowPlayingText())
+        m_dialog->setNowPlaying(*text);
+    m_dialog->exec();
 }
 
 void SongDialogTest::creationListsTheSongsAndStartsOne()
@@ -165,7 +172,7 @@ void SongDialogTest::selectSongNamesTheSongPlaying()
     });
     QCOMPARE(shown, "Now playing: " + current);
 
-    m_dialog->stopSong();
+    m_library->stopSong();
     showAndRun([&](QDialog *dialog) {
         shown = m_dialog->LblReproActual->text();
         dialog->reject();
@@ -204,7 +211,7 @@ void SongDialogTest::eachShowingStartsWithoutSelectionAndFocusOnTheList()
 void SongDialogTest::playStartsTheSelectedSongAndCloses()
 {
     createDialog(SongNames);
-    m_dialog->stopSong();
+    m_library->stopSong();
     m_player.commands.clear();
     const int row = (m_state.CurrentSong + 1) % 3;
     showAndRun([&](QDialog *) {

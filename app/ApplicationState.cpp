@@ -1,0 +1,18 @@
+#include "ApplicationState.h"
+
+#include "history/HistoryFile.h"
+
+#include <QCoreApplication>
+
+namespace {
+// The songs lie beside the program.
+constexpr auto SongsFolderName = "Canciones/";
+} // namespace
+
+ApplicationState::ApplicationState(CommandPlayer &player)
+    : historyFolder(HistoryFile::HistoryFolder())
+    , songLibrary(songs, random, player)
+{
+    songs.SongsFolder = QCoreApplication::applicationDirPath() + QLatin1Char('/')
+        + QLatin1String(SongsFolderName);
+}

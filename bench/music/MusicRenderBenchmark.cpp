@@ -21,6 +21,8 @@
 #include <cstdio>
 #include <vector>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 constexpr int Repeats = 3;
@@ -75,8 +77,8 @@ struct CommandLineRun
 CommandLineRun renderWithCommandLine(
     const QString &program, const QString &song, const QString &output)
 {
-    const QStringList arguments { program, "-ni", "-q", "-r", "44100", "-T", "raw", "-F", output,
-        "-o", "synth.dynamic-sample-loading=1", "-o", "synth.lock-memory=0", SoundFont, song };
+    const QStringList arguments { program, u"-ni"_s, u"-q"_s, u"-r"_s, u"44100"_s, u"-T"_s, u"raw"_s, u"-F"_s, output,
+        u"-o"_s, u"synth.dynamic-sample-loading=1"_s, u"-o"_s, u"synth.lock-memory=0"_s, SoundFont, song };
     CommandLineRun best;
     for (int i = 0; i < Repeats; ++i) {
         const double cpu = runForCpuSeconds(arguments);
@@ -156,16 +158,16 @@ int main(int argc, char *argv[])
     const QString program
         = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QStringLiteral("fluidsynth");
     const QDir songs(folder);
-    const QStringList names = songs.entryList({ "*.mid" }, QDir::Files, QDir::Name);
+    const QStringList names = songs.entryList({ u"*.mid"_s }, QDir::Files, QDir::Name);
     if (names.isEmpty()) {
         std::fprintf(stderr, "no songs in %s\n", qPrintable(folder));
         return 1;
     }
     QTemporaryDir scratch;
-    const QString output = scratch.filePath("out.raw");
+    const QString output = scratch.filePath(u"out.raw"_s);
 
     // What the command line spends on starting and loading the sound font, with no song.
-    QFile emptySong(scratch.filePath("empty.mid"));
+    QFile emptySong(scratch.filePath(u"empty.mid"_s));
     emptySong.open(QIODevice::WriteOnly);
     emptySong.write(QByteArray::fromHex("4d546864000000060000000101e04d54726b0000000400ff2f00"));
     emptySong.close();

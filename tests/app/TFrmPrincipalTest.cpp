@@ -20,6 +20,8 @@
 
 #include <memory>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 constexpr int Pitch = 89;
@@ -184,22 +186,22 @@ private Q_SLOTS:
                         + (item->isSeparator() ? QStringLiteral("-") : item->text());
         }
         const QStringList expected {
-            "File",
-            "  Start New Game",
-            "  -",
-            "  Exit",
-            "Audio",
-            "  Play/Restart Default Song",
-            "  Play Random Song",
-            "  Stop Song",
-            "  -",
-            "  Select Song...",
-            "History",
-            "  View Game History...",
-            "Help",
-            "  How To Play...",
-            "  -",
-            "  About Brivando...",
+            u"File"_s,
+            u"  Start New Game"_s,
+            u"  -"_s,
+            u"  Exit"_s,
+            u"Audio"_s,
+            u"  Play/Restart Default Song"_s,
+            u"  Play Random Song"_s,
+            u"  Stop Song"_s,
+            u"  -"_s,
+            u"  Select Song..."_s,
+            u"History"_s,
+            u"  View Game History..."_s,
+            u"Help"_s,
+            u"  How To Play..."_s,
+            u"  -"_s,
+            u"  About Brivando..."_s,
         };
         QCOMPARE(captions, expected);
         for (QAction *menu : m_window->menuBar()->actions())

@@ -51,7 +51,7 @@ public:
         log(QStringLiteral("face %1 %2%3")
                 .arg(tag)
                 .arg(face)
-                .arg(repaint == Repaint::Now ? "" : " later"));
+                .arg(repaint == Repaint::Now ? QString() : QStringLiteral(" later")));
     }
     void showFoundMarker(int tag) override
     {

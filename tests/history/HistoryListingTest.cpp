@@ -12,6 +12,8 @@
 #include <exception>
 #include <utility>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // Every row as "name|failed attempts|time".
@@ -57,23 +59,23 @@ const ListingCase ListingCases[] = {
     { "fewest failed attempts first, file order among equals",
         "[Ann]\r\nTiempo=04:00\r\nIntentos=30\r\n[Bob]\r\nIntentos=5\r\n"
         "[Cid]\r\nTiempo=02:10\r\nIntentos=12\r\n[Dan]\r\nIntentos=05\r\n",
-        { "Bob|5|", "Dan|05|", "Cid|12|02:10", "Ann|30|04:00" }, true, "" },
+        { u"Bob|5|"_s, u"Dan|05|"_s, u"Cid|12|02:10"_s, u"Ann|30|04:00"_s }, true, "" },
     { "the whole range of numbers",
         "[A]\r\nIntentos=2147483647\r\n[B]\r\nIntentos=-2147483648\r\n[C]\r\nIntentos=+3\r\n"
         "[D]\r\nIntentos=-5\r\n[E]\r\nIntentos=3\r\n[F]\r\nIntentos=0\r\n",
-        { "B|-2147483648|", "D|-5|", "F|0|", "C|+3|", "E|3|", "A|2147483647|" }, true, "" },
+        { u"B|-2147483648|"_s, u"D|-5|"_s, u"F|0|"_s, u"C|+3|"_s, u"E|3|"_s, u"A|2147483647|"_s }, true, "" },
     { "a name again in another case lists the later values twice",
         "[Ace]\r\nTiempo=01:00\r\nIntentos=9\r\n[ ACE ]\r\nTiempo=02:00\r\nIntentos=3\r\n",
-        { "Ace|3|02:00", "ACE|3|02:00" }, true, "" },
+        { u"Ace|3|02:00"_s, u"ACE|3|02:00"_s }, true, "" },
     { "letters leave file order, unnumbered",
         "[Ann]\r\nIntentos=5\r\n[Bob]\r\nIntentos=abc\r\n[Cid]\r\nIntentos=1\r\n",
-        { "Ann|5|", "Bob|abc|", "Cid|1|" }, false, "'abc' is not a valid integer value" },
+        { u"Ann|5|"_s, u"Bob|abc|"_s, u"Cid|1|"_s }, false, "'abc' is not a valid integer value" },
     { "a missing number is no number",
-        "[Ann]\r\nIntentos=5\r\n[Bob]\r\nTiempo=01:00\r\n", { "Ann|5|", "Bob||01:00" }, false,
+        "[Ann]\r\nIntentos=5\r\n[Bob]\r\nTiempo=01:00\r\n", { u"Ann|5|"_s, u"Bob||01:00"_s }, false,
         "'' is not a valid integer value" },
     { "a number out of range",
         "[Ann]\r\nIntentos=5\r\n[Bob]\r\nIntentos=2147483648\r\n",
-        { "Ann|5|", "Bob|2147483648|" }, false, "'2147483648' is not a valid integer value" },
+        { u"Ann|5|"_s, u"Bob|2147483648|"_s }, false, "'2147483648' is not a valid integer value" },
     { "an empty file", "", {}, true, "" },
 };
 
@@ -131,7 +133,7 @@ TEST_F(HistoryListingFailures, RowsHandedOutStillViewTheTextsOfTheMovedListing)
     const std::vector<HistoryListing::Row> rows = listing.takeRows();
     EXPECT_TRUE(listing.rows().empty());
     const HistoryListing moved = std::move(listing);
-    EXPECT_EQ(rowTexts(rows), QStringList({ "Bob|5|00:09", "Ann|30|04:00" }));
+    EXPECT_EQ(rowTexts(rows), QStringList({ u"Bob|5|00:09"_s, u"Ann|30|04:00"_s }));
 }
 
 TEST(HistoryListingCompare, OrdersByFailedAttemptsOnly)

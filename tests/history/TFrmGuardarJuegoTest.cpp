@@ -22,7 +22,7 @@ class TestFrmGuardarJuego : public QObject
 {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void init();
     void cleanup();
 

@@ -22,6 +22,8 @@
 
 #include <memory>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 const QByteArray Bom = QByteArrayLiteral("\xEF\xBB\xBF");
@@ -38,7 +40,7 @@ class TestFrmHistorial : public QObject
 {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void init();
     void cleanup();
 
@@ -148,7 +150,7 @@ void TestFrmHistorial::createsItsLayout()
     QCOMPARE(m_viewer->Button3->geometry(), QRect(306, 145, 75, 25));
     QVERIFY(m_viewer->Button3->isDefault());
     const QTreeWidgetItem *header = m_viewer->LstHistorial->headerItem();
-    const QStringList headers { "#", "Name", "Failed attempts", "Time" };
+    const QStringList headers { u"#"_s, u"Name"_s, u"Failed attempts"_s, u"Time"_s };
     const QList<int> widths { 30, 178, 88, 55 };
     for (int column = 0; column < headers.size(); ++column) {
         QCOMPARE(header->text(column), headers[column]);
@@ -166,7 +168,7 @@ void TestFrmHistorial::listsFewestFailedAttemptsFirst()
 {
     store(ThreeEntries);
     m_viewer->show();
-    QCOMPARE(rowTexts(), QStringList({ "1.|Bob|5|", "2.|Cid|12|02:10", "3.|Ann|30|04:00" }));
+    QCOMPARE(rowTexts(), QStringList({ u"1.|Bob|5|"_s, u"2.|Cid|12|02:10"_s, u"3.|Ann|30|04:00"_s }));
     QVERIFY(m_viewer->BtnBorrarHistorial->isEnabled());
     QVERIFY(m_errors->texts.isEmpty());
 }
@@ -177,8 +179,8 @@ void TestFrmHistorial::ordersTheWholeRangeOfNumbers()
           "[D]\r\nIntentos=-5\r\n[E]\r\nIntentos=3\r\n[F]\r\nIntentos=0\r\n");
     m_viewer->show();
     QCOMPARE(rowTexts(),
-        QStringList({ "1.|B|-2147483648|", "2.|D|-5|", "3.|F|0|", "4.|C|+3|", "5.|E|3|",
-            "6.|A|2147483647|" }));
+        QStringList({ u"1.|B|-2147483648|"_s, u"2.|D|-5|"_s, u"3.|F|0|"_s, u"4.|C|+3|"_s, u"5.|E|3|"_s,
+            u"6.|A|2147483647|"_s }));
 }
 
 void TestFrmHistorial::showsTheSameRowsAtEveryShowing()
@@ -221,7 +223,7 @@ void TestFrmHistorial::sameNameInAnotherCaseShowsTheLaterValuesTwice()
 {
     store("[Ace]\r\nTiempo=01:00\r\nIntentos=9\r\n[ ACE ]\r\nTiempo=02:00\r\nIntentos=3\r\n");
     m_viewer->show();
-    QCOMPARE(rowTexts(), QStringList({ "1.|Ace|3|02:00", "2.|ACE|3|02:00" }));
+    QCOMPARE(rowTexts(), QStringList({ u"1.|Ace|3|02:00"_s, u"2.|ACE|3|02:00"_s }));
 }
 
 void TestFrmHistorial::textThatIsNoNumberLeavesRowsUnnumbered_data()
@@ -257,8 +259,8 @@ void TestFrmHistorial::deleteKeyAsksOnceAndErasesOnYes()
     m_viewer->show();
     selectRow(1);
     QTest::keyClick(m_viewer->LstHistorial, Qt::Key_Delete, Qt::ShiftModifier);
-    QCOMPARE(m_questions, QStringList { "Are you sure you want to delete the selected item?" });
-    QCOMPARE(rowTexts(), QStringList({ "1.|Bob|5|", "2.|Ann|30|04:00" }));
+    QCOMPARE(m_questions, QStringList { u"Are you sure you want to delete the selected item?"_s });
+    QCOMPARE(rowTexts(), QStringList({ u"1.|Bob|5|"_s, u"2.|Ann|30|04:00"_s }));
     QCOMPARE(
         stored(), Bom + "[Ann]\r\nTiempo=04:00\r\nIntentos=30\r\n\r\n[Bob]\r\nIntentos=5\r\n\r\n");
     QVERIFY(m_viewer->BtnBorrarHistorial->isEnabled());
@@ -335,10 +337,10 @@ void TestFrmHistorial::deletingEitherTwinErasesTheLaterSection()
 {
     store("[Ace]\r\nIntentos=9\r\n[ace]\r\nIntentos=3\r\n[Bob]\r\nIntentos=4\r\n");
     m_viewer->show();
-    QCOMPARE(rowTexts(), QStringList({ "1.|Ace|3|", "2.|ace|3|", "3.|Bob|4|" }));
+    QCOMPARE(rowTexts(), QStringList({ u"1.|Ace|3|"_s, u"2.|ace|3|"_s, u"3.|Bob|4|"_s }));
     selectRow(0);
     QTest::keyClick(m_viewer->LstHistorial, Qt::Key_Delete);
-    QCOMPARE(rowTexts(), QStringList({ "1.|ace|3|", "2.|Bob|4|" }));
+    QCOMPARE(rowTexts(), QStringList({ u"1.|ace|3|"_s, u"2.|Bob|4|"_s }));
     QCOMPARE(stored(), Bom + "[Ace]\r\nIntentos=9\r\n\r\n[Bob]\r\nIntentos=4\r\n\r\n");
 }
 
@@ -354,7 +356,7 @@ void TestFrmHistorial::failedWriteOnDeleteIsReportedAndRowsStayUnnumbered()
     QCOMPARE(m_errors->texts.size(), 1);
     QVERIFY(m_errors->texts.first().startsWith(
         QStringLiteral("Cannot create file \"%1\".").arg(m_folder->historyFile())));
-    QCOMPARE(rowTexts(), QStringList({ "2.|Cid|12|02:10", "3.|Ann|30|04:00" }));
+    QCOMPARE(rowTexts(), QStringList({ u"2.|Cid|12|02:10"_s, u"3.|Ann|30|04:00"_s }));
     QCOMPARE(stored(), ThreeEntries);
 }
 
@@ -394,7 +396,7 @@ void TestFrmHistorial::resetAnsweredNoChangesNothing()
     m_viewer->show();
     QTest::mouseClick(m_viewer->BtnBorrarHistorial, Qt::LeftButton);
     QCOMPARE(m_questions,
-        QStringList { "Are you sure you want to completely delete the game history?" });
+        QStringList { u"Are you sure you want to completely delete the game history?"_s });
     QCOMPARE(rowTexts().size(), 3);
     QCOMPARE(stored(), ThreeEntries);
 }
@@ -487,7 +489,7 @@ void TestFrmHistorial::closingLetsGoOfTheListedCopy()
     QVERIFY(!m_viewer->isVisible());
     QCOMPARE(m_viewer->LstHistorial->topLevelItemCount(), 0);
     m_viewer->show();
-    QCOMPARE(rowTexts(), QStringList({ "1.|Bob|5|", "2.|Cid|12|02:10", "3.|Ann|30|04:00" }));
+    QCOMPARE(rowTexts(), QStringList({ u"1.|Bob|5|"_s, u"2.|Cid|12|02:10"_s, u"3.|Ann|30|04:00"_s }));
 }
 
 void TestFrmHistorial::deleteWaitsForAnotherProgramsChange()
@@ -505,7 +507,7 @@ void TestFrmHistorial::deleteWaitsForAnotherProgramsChange()
     selectRow(0);
     QTest::keyClick(m_viewer->LstHistorial, Qt::Key_Delete);
     QVERIFY2(holder.succeeded(), qPrintable(holder.errors()));
-    QCOMPARE(rowTexts(), QStringList({ "1.|Cid|12|02:10", "2.|Ann|30|04:00" }));
+    QCOMPARE(rowTexts(), QStringList({ u"1.|Cid|12|02:10"_s, u"2.|Ann|30|04:00"_s }));
     QCOMPARE(stored(),
         Bom
             + "[Ann]\r\nTiempo=04:00\r\nIntentos=30\r\n\r\n"

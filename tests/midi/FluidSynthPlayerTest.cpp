@@ -26,6 +26,8 @@
 
 #include <unistd.h>
 
+using namespace Qt::StringLiterals;
+
 using namespace RenderedAudio;
 
 namespace {
@@ -74,7 +76,7 @@ TEST_F(FluidSynthPlayerTest, FindsTheGeneralMidiSoundFont)
 
 TEST_F(FluidSynthPlayerTest, SongSoundsLoopsWithoutAGapAndStopsAtOnce)
 {
-    ASSERT_TRUE(player.open(addSong("melody.mid", MidiBytes::melody(MelodyNotes))));
+    ASSERT_TRUE(player.open(addSong(u"melody.mid"_s, MidiBytes::melody(MelodyNotes))));
     player.playLooped();
     EXPECT_TRUE(isAudible(next(player, 0.5)));
     next(player, MelodySeconds - 0.5);
@@ -116,7 +118,7 @@ TEST_F(FluidSynthPlayerTest, ChannelsPlayingBeforeAnyProgramChangeSound)
     };
     for (const auto &[name, bytes] : songs) {
         SCOPED_TRACE(name);
-        ASSERT_TRUE(player.open(addSong(name, bytes)));
+        ASSERT_TRUE(player.open(addSong(QString::fromUtf8(name), bytes)));
         player.playLooped();
         EXPECT_TRUE(isAudible(next(player, 0.5)));
         player.close();
@@ -126,16 +128,16 @@ TEST_F(FluidSynthPlayerTest, ChannelsPlayingBeforeAnyProgramChangeSound)
 TEST_F(FluidSynthPlayerTest, SongAskedForBeforeTheSoundFontIsReadyStarts)
 {
     FluidSynthPlayer fresh(FluidSynthPlayer::Output::Memory);
-    ASSERT_TRUE(fresh.open(addSong("early.mid", MidiBytes::melody(MelodyNotes))));
+    ASSERT_TRUE(fresh.open(addSong(u"early.mid"_s, MidiBytes::melody(MelodyNotes))));
     fresh.playLooped();
     EXPECT_TRUE(isAudible(next(fresh, 0.5)));
 }
 
 TEST_F(FluidSynthPlayerTest, OpenRefusesWhatIsNoMidiFile)
 {
-    folder.addFolder("Extra.mid");
-    const QStringList refused { addSong("empty.mid", {}), addSong("text.mid", "just some text\n"),
-        folder.path() + "missing.mid", folder.path() + "Extra.mid" };
+    folder.addFolder(u"Extra.mid"_s);
+    const QStringList refused { addSong(u"empty.mid"_s, {}), addSong(u"text.mid"_s, "just some text\n"),
+        folder.path() + u"missing.mid"_s, folder.path() + u"Extra.mid"_s };
     for (const QString &path : refused) {
         EXPECT_FALSE(player.open(path)) << path.toStdString();
     }
@@ -171,7 +173,7 @@ QString sparseSong(SongFolder &folder, const QString &name, qint64 size)
 TEST_F(FluidSynthPlayerTest, OpenLooksOnlyAtTheHeaderAndTheSongIsReadOnTheWorker)
 {
     constexpr qsizetype TextBytes = 2 * 1024 * 1024;
-    const QString song = addSong("long text.mid", MidiBytes::melody(MelodyNotes, 0, TextBytes));
+    const QString song = addSong(u"long text.mid"_s, MidiBytes::melody(MelodyNotes, 0, TextBytes));
     const qint64 before = bytesReadByThisThread();
     ASSERT_TRUE(player.open(song));
     EXPECT_LT(bytesReadByThisThread() - before, HeaderReadAhead);
@@ -201,12 +203,12 @@ TEST_F(FluidSynthPlayerTest, SongsThatCannotLoopStaySilentAndLeaveThePlayerWorki
     };
     for (const auto &[name, bytes] : songs) {
         SCOPED_TRACE(name);
-        ASSERT_TRUE(player.open(addSong(name, bytes)));
+        ASSERT_TRUE(player.open(addSong(QString::fromUtf8(name), bytes)));
         player.playLooped();
         EXPECT_FALSE(isAudible(next(player, 3.0)));
         player.close();
     }
-    ASSERT_TRUE(player.open(addSong("good.mid", MidiBytes::melody(MelodyNotes))));
+    ASSERT_TRUE(player.open(addSong(u"good.mid"_s, MidiBytes::melody(MelodyNotes))));
     player.playLooped();
     EXPECT_TRUE(isAudible(next(player, 0.5)));
 }
@@ -216,7 +218,7 @@ TEST_F(FluidSynthPlayerTest, WithoutASoundFontItStaysSilent)
     QTemporaryDir noSoundFonts;
     FluidSynthPlayer silent(FluidSynthPlayer::Output::Memory, noSoundFonts.path());
     EXPECT_FALSE(silent.waitUntilReady());
-    ASSERT_TRUE(silent.open(addSong("melody.mid", MidiBytes::melody(MelodyNotes))));
+    ASSERT_TRUE(silent.open(addSong(u"melody.mid"_s, MidiBytes::melody(MelodyNotes))));
     silent.playLooped();
     const std::vector<float> played = next(silent, 0.5);
     EXPECT_TRUE(isSilent(played)) << "peak " << peak(played);
@@ -332,9 +334,9 @@ QByteArray systemExclusiveHeavy()
 void startThroughCommands(MciPlayer &mci, const QString &path)
 {
     ASSERT_EQ(
-        mci.sendCommand("open " + MciCommandText::quoted(path) + " type mpegvideo alias midi"),
+        mci.sendCommand(u"open "_s + MciCommandText::quoted(path) + u" type mpegvideo alias midi"_s),
         MciPlayer::Success);
-    ASSERT_EQ(mci.sendCommand("play midi repeat"), MciPlayer::Success);
+    ASSERT_EQ(mci.sendCommand(u"play midi repeat"_s), MciPlayer::Success);
 }
 
 TEST_F(FluidSynthPlayerTest, EveryKindOfStandardMidiFilePlaysAndLoops)
@@ -348,11 +350,11 @@ TEST_F(FluidSynthPlayerTest, EveryKindOfStandardMidiFilePlaysAndLoops)
     MciPlayer mci(player);
     for (const auto &[name, bytes] : songs) {
         SCOPED_TRACE(name);
-        startThroughCommands(mci, addSong(name, bytes));
+        startThroughCommands(mci, addSong(QString::fromUtf8(name), bytes));
         EXPECT_TRUE(isAudible(next(player, 0.5)));
         next(player, 2 * SongSeconds);
         EXPECT_TRUE(isAudible(next(player, 0.5))) << "it loops";
-        mci.sendCommand("close midi");
+        mci.sendCommand(u"close midi"_s);
     }
 }
 
@@ -395,7 +397,7 @@ TEST_F(FluidSynthPlayerTest, WithoutASoundDeviceItSaysNothing)
 {
     // No sound server to reach and, in a container, usually no sound card either.
     qputenv("PULSE_SERVER", "unix:/nonexistent/pulse/native");
-    const QString song = addSong("melody.mid", MidiBytes::melody(MelodyNotes));
+    const QString song = addSong(u"melody.mid"_s, MidiBytes::melody(MelodyNotes));
     StderrCapture capture;
     {
         FluidSynthPlayer speakers;
@@ -435,10 +437,10 @@ TEST_F(FluidSynthPlayerTest, BadSongsFolderPlaysWhatItCanAndNeverBreaks)
         { ".hidden.mid", melody, true },
     };
     for (const SongFileCase &c : cases) {
-        folder.addFile(c.name, c.bytes);
+        folder.addFile(QString::fromUtf8(c.name), c.bytes);
     }
-    folder.addFolder("Extra.mid");
-    const QString locked = addSong("locked.mid", melody);
+    folder.addFolder(u"Extra.mid"_s);
+    const QString locked = addSong(u"locked.mid"_s, melody);
     ASSERT_TRUE(QFile::setPermissions(locked, QFileDevice::Permissions()));
     // Root reads it all the same.
     const bool lockedIsReadable = QFile(locked).open(QIODevice::ReadOnly);
@@ -454,7 +456,7 @@ TEST_F(FluidSynthPlayerTest, BadSongsFolderPlaysWhatItCanAndNeverBreaks)
         SCOPED_TRACE(rowText.toStdString());
         recorder.commands.clear();
         const bool started = library.PlaySongRow(row);
-        if (rowText == "Extra") {
+        if (rowText == u"Extra"_s) {
             EXPECT_FALSE(started);
             EXPECT_TRUE(recorder.commands.isEmpty());
             continue;
@@ -463,7 +465,7 @@ TEST_F(FluidSynthPlayerTest, BadSongsFolderPlaysWhatItCanAndNeverBreaks)
         EXPECT_TRUE(state.IsPlaying);
         bool sounds = lockedIsReadable;
         for (const SongFileCase &c : cases) {
-            if (QString::fromUtf8(c.name).startsWith(rowText + '.')) {
+            if (QString::fromUtf8(c.name).startsWith(rowText + u'.')) {
                 sounds = c.sounds;
             }
         }
@@ -488,13 +490,13 @@ TEST(ShippedSongs, EachSongSounds)
     MciPlayer mci(player);
     for (const QString &name : names) {
         SCOPED_TRACE(name.toStdString());
-        ASSERT_EQ(mci.sendCommand("open " + MciCommandText::quoted(songs.filePath(name))
-                      + " type mpegvideo alias midi"),
+        ASSERT_EQ(mci.sendCommand(u"open "_s + MciCommandText::quoted(songs.filePath(name))
+                      + u" type mpegvideo alias midi"_s),
             MciPlayer::Success);
-        ASSERT_EQ(mci.sendCommand("play midi repeat"), MciPlayer::Success);
+        ASSERT_EQ(mci.sendCommand(u"play midi repeat"_s), MciPlayer::Success);
         EXPECT_TRUE(isAudible(next(player, ListenSeconds)));
-        mci.sendCommand("stop midi");
-        mci.sendCommand("close midi");
+        mci.sendCommand(u"stop midi"_s);
+        mci.sendCommand(u"close midi"_s);
     }
 }
 
@@ -560,7 +562,7 @@ TEST(ShippedSongs, SoundAsLoudAsOrdinarySongsAndNothingClips)
         EXPECT_LT(peak(played), 1.0F) << "clips";
         quietest = std::min(quietest, level);
         loudest = std::max(loudest, level);
-        mci.sendCommand("close midi");
+        mci.sendCommand(u"close midi"_s);
     }
     EXPECT_LE(20 * std::log10(loudest / quietest), MostDecibelsApart);
 }

@@ -19,6 +19,8 @@
 #include <cmath>
 #include <thread>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -87,7 +89,7 @@ void startSong(MciPlayer &player, const QString &path)
     player.sendCommand(QStringLiteral("stop midi"));
     player.sendCommand(QStringLiteral("close midi"));
     player.sendCommand(
-        "open " + MciCommandText::quoted(path) + QStringLiteral(" type mpegvideo alias midi"));
+        u"open "_s + MciCommandText::quoted(path) + QStringLiteral(" type mpegvideo alias midi"));
     player.sendCommand(QStringLiteral("play midi repeat"));
 }
 

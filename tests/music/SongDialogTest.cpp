@@ -19,15 +19,17 @@
 #include <functional>
 #include <memory>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 constexpr std::uint64_t Seed = 7;
-const QStringList SongNames { "Alpha", "Beta", "Gamma" };
+const QStringList SongNames { u"Alpha"_s, u"Beta"_s, u"Gamma"_s };
 
 QStringList startCommands(const QString &path)
 {
-    return { "stop midi", "close midi",
-        "open " + MciCommandText::quoted(path) + " type mpegvideo alias midi", "play midi repeat" };
+    return { u"stop midi"_s, u"close midi"_s,
+        u"open "_s + MciCommandText::quoted(path) + u" type mpegvideo alias midi"_s, u"play midi repeat"_s };
 }
 
 // While the dialog runs modally, does something to it and then lets it end on its own.
@@ -46,7 +48,7 @@ class SongDialogTest : public QObject
 {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void init();
     void cleanup();
 
@@ -67,7 +69,7 @@ private slots:
 
 private:
     void createDialog(const QStringList &names);
-    QString pathOf(const QString &row) const { return m_state.SongsFolder + row + ".mid"; }
+    QString pathOf(const QString &row) const { return m_state.SongsFolder + row + u".mid"_s; }
     // As the main window's Select Song... does it.
     void showAndRun(const std::function<void(QDialog *)> &action);
 
@@ -82,7 +84,7 @@ private:
 void SongDialogTest::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
-    m_state = SongState { m_dir->path() + '/', 0, false };
+    m_state = SongState { m_dir->path() + u'/', 0, false };
     m_random = std::make_unique<RandomSource>([] { return Seed; });
     m_player.commands.clear();
 }
@@ -170,7 +172,7 @@ void SongDialogTest::selectSongNamesTheSongPlaying()
         QVERIFY(offset.manhattanLength() <= 2);
         dialog->reject();
     });
-    QCOMPARE(shown, "Now playing: " + current);
+    QCOMPARE(shown, u"Now playing: "_s + current);
 
     m_library->stopSong();
     showAndRun([&](QDialog *dialog) {
@@ -340,7 +342,7 @@ void SongDialogTest::longNamesWrapInsideTheLabel()
     createDialog({ longName });
     showAndRun([&](QDialog *dialog) {
         QLabel *label = m_dialog->LblReproActual;
-        QCOMPARE(label->text(), "Now playing: " + longName);
+        QCOMPARE(label->text(), u"Now playing: "_s + longName);
         QVERIFY(label->wordWrap());
         QVERIFY(label->heightForWidth(label->width()) > label->fontMetrics().height());
         QCOMPARE(label->size(), QSize(257, 25));

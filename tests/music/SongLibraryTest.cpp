@@ -10,17 +10,19 @@
 
 #include <functional>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 constexpr std::uint64_t Seed = 20261215;
 
 QStringList startCommands(const QString &path)
 {
-    return { "stop midi", "close midi",
-        "open " + MciCommandText::quoted(path) + " type mpegvideo alias midi", "play midi repeat" };
+    return { u"stop midi"_s, u"close midi"_s,
+        u"open "_s + MciCommandText::quoted(path) + u" type mpegvideo alias midi"_s, u"play midi repeat"_s };
 }
 
-const QStringList StopCommands { "stop midi", "close midi" };
+const QStringList StopCommands { u"stop midi"_s, u"close midi"_s };
 
 class SongLibraryTest : public ::testing::Test
 {
@@ -47,17 +49,17 @@ protected:
 
 TEST_F(SongLibraryTest, RowsAreFileNamesWithoutTheLastExtension)
 {
-    folder.addFile("Tema.Uno.mid");
-    folder.addFile("SONG.MID");
-    folder.addFile(".hidden.mid");
-    folder.addFile("blank name.Mid");
-    folder.addFolder("Extra.mid");
-    folder.addFile("notes.txt");
-    folder.addFile("long.midi");
-    folder.addFile("old.mid.bak");
+    folder.addFile(u"Tema.Uno.mid"_s);
+    folder.addFile(u"SONG.MID"_s);
+    folder.addFile(u".hidden.mid"_s);
+    folder.addFile(u"blank name.Mid"_s);
+    folder.addFolder(u"Extra.mid"_s);
+    folder.addFile(u"notes.txt"_s);
+    folder.addFile(u"long.midi"_s);
+    folder.addFile(u"old.mid.bak"_s);
     QStringList rows = load().rows();
     rows.sort();
-    EXPECT_EQ(rows, (QStringList { ".hidden", "Extra", "SONG", "Tema.Uno", "blank name" }));
+    EXPECT_EQ(rows, (QStringList { u".hidden"_s, u"Extra"_s, u"SONG"_s, u"Tema.Uno"_s, u"blank name"_s }));
 }
 
 TEST_F(SongLibraryTest, MissingOrEmptyFolderStartsNothing)
@@ -65,7 +67,7 @@ TEST_F(SongLibraryTest, MissingOrEmptyFolderStartsNothing)
     for (const bool folderExists : { true, false }) {
         SCOPED_TRACE(folderExists ? "empty folder" : "missing folder");
         SongState songs;
-        songs.SongsFolder = folderExists ? folder.path() : folder.path() + "missing/";
+        songs.SongsFolder = folderExists ? folder.path() : folder.path() + u"missing/"_s;
         RandomSource draws([] { return Seed; });
         RecordingPlayer commands;
         SongLibrary songLibrary(songs, draws, commands);
@@ -81,27 +83,27 @@ TEST_F(SongLibraryTest, MissingOrEmptyFolderStartsNothing)
 
 TEST_F(SongLibraryTest, StartUpSongIsARandomRowPlayedInLoop)
 {
-    for (const char *name : { "a.mid", "b.mid", "c.mid", "d.mid" }) {
+    for (const QString &name : { u"a.mid"_s, u"b.mid"_s, u"c.mid"_s, u"d.mid"_s }) {
         folder.addFile(name);
     }
     load().playStartUpSong();
     const int expected = twin.below(4);
     EXPECT_EQ(state.CurrentSong, expected);
     EXPECT_TRUE(state.IsPlaying);
-    EXPECT_EQ(player.commands, startCommandsFor(library.rows().at(expected) + ".mid"));
+    EXPECT_EQ(player.commands, startCommandsFor(library.rows().at(expected) + u".mid"_s));
 }
 
 TEST_F(SongLibraryTest, SingleSongIsAlwaysTheStartUpSong)
 {
-    folder.addFile("only.mid");
+    folder.addFile(u"only.mid"_s);
     load().playStartUpSong();
     EXPECT_EQ(state.CurrentSong, 0);
-    EXPECT_EQ(player.commands, startCommandsFor("only.mid"));
+    EXPECT_EQ(player.commands, startCommandsFor(u"only.mid"_s));
 }
 
 TEST_F(SongLibraryTest, StartUpPickOfAFolderStartsInSilence)
 {
-    folder.addFolder("Extra.mid");
+    folder.addFolder(u"Extra.mid"_s);
     load().playStartUpSong();
     EXPECT_EQ(state.CurrentSong, 0);
     EXPECT_FALSE(state.IsPlaying);
@@ -110,10 +112,10 @@ TEST_F(SongLibraryTest, StartUpPickOfAFolderStartsInSilence)
 
 TEST_F(SongLibraryTest, IsPlayingRecordsTheRequestEvenWhenThePlayerFails)
 {
-    folder.addFile("song.mid");
+    folder.addFile(u"song.mid"_s);
     player.failWith = 263;
     load().PlaySongRow(0);
-    EXPECT_EQ(player.commands, startCommandsFor("song.mid"));
+    EXPECT_EQ(player.commands, startCommandsFor(u"song.mid"_s));
     EXPECT_TRUE(state.IsPlaying);
     library.DetenerReproduccion();
     EXPECT_FALSE(state.IsPlaying);
@@ -121,17 +123,17 @@ TEST_F(SongLibraryTest, IsPlayingRecordsTheRequestEvenWhenThePlayerFails)
 
 TEST_F(SongLibraryTest, FileOfARowIsFoundWithoutRegardToCase)
 {
-    folder.addFile("SONG.MID");
+    folder.addFile(u"SONG.MID"_s);
     load();
-    ASSERT_EQ(library.rows(), QStringList { "SONG" });
+    ASSERT_EQ(library.rows(), QStringList { u"SONG"_s });
     EXPECT_TRUE(library.PlaySongRow(0));
-    EXPECT_EQ(player.commands, startCommandsFor("SONG.MID"));
+    EXPECT_EQ(player.commands, startCommandsFor(u"SONG.MID"_s));
 }
 
 TEST_F(SongLibraryTest, AwkwardNamesReachThePlayerAsOnePath)
 {
-    const QStringList names { "with blanks.mid", "a type x alias y.mid", "say \"hi\".mid",
-        "back\\slash.mid", "canción ñandú 歌.mid", "100% %1 %2.mid" };
+    const QStringList names { u"with blanks.mid"_s, u"a type x alias y.mid"_s, u"say \"hi\".mid"_s,
+        u"back\\slash.mid"_s, u"canción ñandú 歌.mid"_s, u"100% %1 %2.mid"_s };
     for (const QString &name : names) {
         folder.addFile(name);
     }
@@ -141,7 +143,7 @@ TEST_F(SongLibraryTest, AwkwardNamesReachThePlayerAsOnePath)
         ASSERT_TRUE(library.PlaySongRow(row));
         const std::optional<QStringList> words = MciCommandText::split(player.commands.at(2));
         ASSERT_TRUE(words);
-        EXPECT_EQ(words->at(1), folder.path() + library.rows().at(row) + ".mid");
+        EXPECT_EQ(words->at(1), folder.path() + library.rows().at(row) + u".mid"_s);
     }
 }
 
@@ -163,25 +165,25 @@ const QStringList NoCommands;
 
 const std::vector<CommandCase> CommandCases {
     { "Play on a selected row whose file exists", 0, false,
-        [](SongLibrary &l) { l.playChosenRow(2); }, {}, 2, true, { "<2>" } },
+        [](SongLibrary &l) { l.playChosenRow(2); }, {}, 2, true, { u"<2>"_s } },
     { "Play with no row selected", 1, true, [](SongLibrary &l) { l.playChosenRow(-1); }, {}, 1,
         true, NoCommands },
     { "Play on a selected row whose file is missing", 1, true,
         [](SongLibrary &l) { l.playChosenRow(2); },
-        [](SongFolder &f, const QStringList &rows) { f.remove(rows.at(2) + ".mid"); }, 1, true,
+        [](SongFolder &f, const QStringList &rows) { f.remove(rows.at(2) + u".mid"_s); }, 1, true,
         NoCommands },
     { "Play/Restart Default Song", 1, false, [](SongLibrary &l) { l.playDefaultSong(); }, {}, 1,
-        true, { "<1>" } },
+        true, { u"<1>"_s } },
     { "Play/Restart Default Song after its file went", 1, false,
         [](SongLibrary &l) { l.playDefaultSong(); },
-        [](SongFolder &f, const QStringList &rows) { f.remove(rows.at(1) + ".mid"); }, 1, false,
+        [](SongFolder &f, const QStringList &rows) { f.remove(rows.at(1) + u".mid"_s); }, 1, false,
         NoCommands },
     { "Play Random Song", 1, false, [](SongLibrary &l) { l.playRandomSong(); }, {}, DrawnRow, true,
-        { "<drawn>" } },
+        { u"<drawn>"_s } },
     { "Play Random Song whose file is missing", 1, true, [](SongLibrary &l) { l.playRandomSong(); },
         [](SongFolder &f, const QStringList &rows) {
             for (const QString &row : rows) {
-                f.remove(row + ".mid");
+                f.remove(row + u".mid"_s);
             }
         },
         DrawnRow, true, NoCommands },
@@ -195,7 +197,7 @@ TEST_F(SongLibraryTest, EachCommandChangesTheSongStateAsSpecified)
     for (const CommandCase &c : CommandCases) {
         SCOPED_TRACE(c.name);
         SongFolder songs;
-        for (const char *name : { "a.mid", "b.mid", "c.mid" }) {
+        for (const QString &name : { u"a.mid"_s, u"b.mid"_s, u"c.mid"_s }) {
             songs.addFile(name);
         }
         SongState songState { songs.path(), c.currentBefore, c.playingBefore };
@@ -215,10 +217,10 @@ TEST_F(SongLibraryTest, EachCommandChangesTheSongStateAsSpecified)
         EXPECT_EQ(songState.IsPlaying, c.playingAfter);
         QStringList expected;
         for (const QString &entry : c.commandsAfter) {
-            if (entry == "<drawn>") {
-                expected += startCommands(songs.path() + rows.at(drawn) + ".mid");
-            } else if (entry.startsWith('<')) {
-                expected += startCommands(songs.path() + rows.at(entry.mid(1, 1).toInt()) + ".mid");
+            if (entry == u"<drawn>"_s) {
+                expected += startCommands(songs.path() + rows.at(drawn) + u".mid"_s);
+            } else if (entry.startsWith(u'<')) {
+                expected += startCommands(songs.path() + rows.at(entry.mid(1, 1).toInt()) + u".mid"_s);
             } else {
                 expected += entry;
             }
@@ -249,41 +251,41 @@ TEST_F(SongLibraryTest, RandomDrawsAdvanceTheGeneratorEvenWithAnEmptyList)
 
 TEST_F(SongLibraryTest, RandomSongWithASingleSongRestartsIt)
 {
-    folder.addFile("only.mid");
+    folder.addFile(u"only.mid"_s);
     load();
     library.playRandomSong();
     library.playRandomSong();
-    EXPECT_EQ(player.commands, startCommandsFor("only.mid") + startCommandsFor("only.mid"));
+    EXPECT_EQ(player.commands, startCommandsFor(u"only.mid"_s) + startCommandsFor(u"only.mid"_s));
 }
 
 TEST_F(SongLibraryTest, NowPlayingNamesTheCurrentRowOrNone)
 {
-    folder.addFile("First.mid");
-    folder.addFile("Second.mid");
+    folder.addFile(u"First.mid"_s);
+    folder.addFile(u"Second.mid"_s);
     load();
-    const int row = library.rows().indexOf("Second");
+    const int row = library.rows().indexOf(u"Second"_s);
     library.playChosenRow(row);
-    EXPECT_EQ(library.nowPlayingText(), std::optional<QString>("Now playing: Second"));
+    EXPECT_EQ(library.nowPlayingText(), std::optional<QString>(u"Now playing: Second"_s));
     library.stopSong();
-    EXPECT_EQ(library.nowPlayingText(), std::optional<QString>("Now playing: (none)"));
+    EXPECT_EQ(library.nowPlayingText(), std::optional<QString>(u"Now playing: (none)"_s));
 }
 
 TEST_F(SongLibraryTest, RandomPickOfAMissingFileStillBecomesTheCurrentSong)
 {
     // The song goes on playing while Select Song... names the drawn row.
-    folder.addFile("a.mid");
-    folder.addFile("b.mid");
+    folder.addFile(u"a.mid"_s);
+    folder.addFile(u"b.mid"_s);
     load();
     library.playChosenRow(0);
     const QString playing = library.rows().at(0);
-    folder.remove(library.rows().at(1) + ".mid");
+    folder.remove(library.rows().at(1) + u".mid"_s);
     for (int i = 0; i < 20 && library.rows().at(state.CurrentSong) == playing; ++i) {
         library.playRandomSong();
     }
     ASSERT_NE(library.rows().at(state.CurrentSong), playing);
     EXPECT_TRUE(state.IsPlaying);
     EXPECT_EQ(library.nowPlayingText(),
-        std::optional<QString>("Now playing: " + library.rows().at(state.CurrentSong)));
+        std::optional<QString>(u"Now playing: "_s + library.rows().at(state.CurrentSong)));
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 // Paths that must reach the player as themselves.
@@ -25,7 +27,7 @@ TEST(MciCommandText, QuotedPathsSplitBackToThemselves)
             + QStringLiteral(" type mpegvideo alias midi");
         const std::optional<QStringList> words = MciCommandText::split(command);
         ASSERT_TRUE(words) << command.toStdString();
-        EXPECT_EQ(*words, (QStringList { "open", path, "type", "mpegvideo", "alias", "midi" }))
+        EXPECT_EQ(*words, (QStringList { u"open"_s, path, u"type"_s, u"mpegvideo"_s, u"alias"_s, u"midi"_s }))
             << command.toStdString();
     }
 }

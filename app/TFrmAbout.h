@@ -24,12 +24,7 @@ public:
     QLabel *Label3 = nullptr;
     QPushButton *BtnAceptar = nullptr;
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     void FormCreate();
     void LblAppSitioWebClick();
-
-    bool m_linkPressed = false; // the left button went down on the web address
 };

@@ -95,8 +95,8 @@ QString webUrl()
 // over it; a click is a press and a release both on it.
 QString linkText()
 {
-    return QStringLiteral("<a href=\"%1\">%2</a>").arg(webUrl().toHtmlEscaped(),
-        TFrmAbout::WebAddress.toHtmlEscaped());
+    return QStringLiteral("<a href=\"%1\">%2</a>")
+        .arg(webUrl().toHtmlEscaped(), TFrmAbout::WebAddress.toHtmlEscaped());
 }
 
 } // namespace

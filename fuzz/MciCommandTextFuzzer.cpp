@@ -14,7 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     (void)MciCommandText::split(text);
 
     const auto words = MciCommandText::split(PlayerCommand::openText(MciCommandText::quoted(text)));
-    const QStringList expected = QStringList { PlayerCommand::OpenWord, text } + PlayerCommand::OpenTail;
+    const QStringList expected
+        = QStringList { PlayerCommand::OpenWord, text } + PlayerCommand::OpenTail;
     if (!words || *words != expected)
         std::abort();
     return 0;

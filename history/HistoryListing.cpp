@@ -53,8 +53,8 @@ std::vector<HistoryListing::Row> HistoryListing::ordered(const std::vector<Row> 
         throw std::length_error("too many entries to order");
     std::vector<RankKey> keys(rows.size());
     for (size_t position = 0; position < rows.size(); ++position)
-        keys[position] = { HistoryRanking::toInteger(rows[position].intentos),
-            std::uint32_t(position) };
+        keys[position]
+            = { HistoryRanking::toInteger(rows[position].intentos), std::uint32_t(position) };
     std::sort(keys.begin(), keys.end(), [](const RankKey &a, const RankKey &b) {
         const int byFailedAttempts = LstHistorialCompare(a.failedAttempts, b.failedAttempts);
         return byFailedAttempts != 0 ? byFailedAttempts < 0 : a.position < b.position;

@@ -137,8 +137,9 @@ void TFrmGuardarJuego::BtnGuardarClick()
         return;
     // A result that could not be stored is reported and the dialog stays open, so the player
     // can try again or cancel instead of losing it while the dialog seems to succeed.
-    const bool saved = ApplicationErrorBox::run(
-        [&] { HistoryFile(m_historyFolder).saveResult(name, m_game.ElapsedText, m_game.FailedAttempts); });
+    const bool saved = ApplicationErrorBox::run([&] {
+        HistoryFile(m_historyFolder).saveResult(name, m_game.ElapsedText, m_game.FailedAttempts);
+    });
     if (saved)
         close();
 }

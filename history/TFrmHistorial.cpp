@@ -7,10 +7,10 @@
 #include <QAction>
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QShowEvent>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QTreeWidget>
 
 #include <exception>

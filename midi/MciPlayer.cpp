@@ -1,8 +1,8 @@
 #include "MciPlayer.h"
 
 #include "FluidSynthPlayer.h"
-#include "platform/MciCommandText.h"
 #include "MidiBackend.h"
+#include "platform/MciCommandText.h"
 
 namespace {
 

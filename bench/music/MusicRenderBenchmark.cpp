@@ -77,8 +77,9 @@ struct CommandLineRun
 CommandLineRun renderWithCommandLine(
     const QString &program, const QString &song, const QString &output)
 {
-    const QStringList arguments { program, u"-ni"_s, u"-q"_s, u"-r"_s, u"44100"_s, u"-T"_s, u"raw"_s, u"-F"_s, output,
-        u"-o"_s, u"synth.dynamic-sample-loading=1"_s, u"-o"_s, u"synth.lock-memory=0"_s, SoundFont, song };
+    const QStringList arguments { program, u"-ni"_s, u"-q"_s, u"-r"_s, u"44100"_s, u"-T"_s,
+        u"raw"_s, u"-F"_s, output, u"-o"_s, u"synth.dynamic-sample-loading=1"_s, u"-o"_s,
+        u"synth.lock-memory=0"_s, SoundFont, song };
     CommandLineRun best;
     for (int i = 0; i < Repeats; ++i) {
         const double cpu = runForCpuSeconds(arguments);

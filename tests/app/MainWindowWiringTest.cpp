@@ -85,12 +85,14 @@ private:
             m_resultDialog = new TFrmGuardarJuego(m_app->game, m_app->historyFolder);
             m_songDialog = new TFrmConfigurar(m_app->songLibrary);
             m_window = std::make_unique<TFrmPrincipal>(*m_app);
-            for (QDialog *dialog : std::initializer_list<QDialog *> { m_songDialog, m_resultDialog, m_viewer })
+            for (QDialog *dialog :
+                std::initializer_list<QDialog *> { m_songDialog, m_resultDialog, m_viewer })
                 dialog->setParent(m_window.get(), dialog->windowFlags());
         } else {
             m_window = std::make_unique<TFrmPrincipal>(*m_app);
             m_songDialog = new TFrmConfigurar(m_app->songLibrary, m_window.get());
-            m_resultDialog = new TFrmGuardarJuego(m_app->game, m_app->historyFolder, m_window.get());
+            m_resultDialog
+                = new TFrmGuardarJuego(m_app->game, m_app->historyFolder, m_window.get());
             m_viewer = new TFrmHistorial(m_app->historyFolder, m_window.get());
         }
         m_window->setDialogs(m_songDialog, m_resultDialog, m_viewer);

@@ -252,7 +252,8 @@ TEST_F(HistoryFileTest, ListingIsWholeWhereverAPieceOfTheFileEnds)
             { QStringLiteral("B"), QStringLiteral("2"), QString() },
             { QStringLiteral("C"), QString(), QStringLiteral("3") },
         };
-        EXPECT_TRUE(entriesOf(history().readListing()) == expected) << "byte " << last << " ends the piece";
+        EXPECT_TRUE(entriesOf(history().readListing()) == expected)
+            << "byte " << last << " ends the piece";
     }
 }
 

@@ -21,9 +21,9 @@ QStringList rowTexts(const std::vector<HistoryListing::Row> &rows)
 {
     QStringList texts;
     for (const HistoryListing::Row &row : rows)
-        texts.append(QStringList { row.name.toString(), row.intentos.toString(),
-            row.tiempo.toString() }
-                         .join(u'|'));
+        texts.append(
+            QStringList { row.name.toString(), row.intentos.toString(), row.tiempo.toString() }
+                .join(u'|'));
     return texts;
 }
 
@@ -63,18 +63,17 @@ const ListingCase ListingCases[] = {
     { "the whole range of numbers",
         "[A]\r\nIntentos=2147483647\r\n[B]\r\nIntentos=-2147483648\r\n[C]\r\nIntentos=+3\r\n"
         "[D]\r\nIntentos=-5\r\n[E]\r\nIntentos=3\r\n[F]\r\nIntentos=0\r\n",
-        { u"B|-2147483648|"_s, u"D|-5|"_s, u"F|0|"_s, u"C|+3|"_s, u"E|3|"_s, u"A|2147483647|"_s }, true, "" },
+        { u"B|-2147483648|"_s, u"D|-5|"_s, u"F|0|"_s, u"C|+3|"_s, u"E|3|"_s, u"A|2147483647|"_s },
+        true, "" },
     { "a name again in another case lists the later values twice",
         "[Ace]\r\nTiempo=01:00\r\nIntentos=9\r\n[ ACE ]\r\nTiempo=02:00\r\nIntentos=3\r\n",
         { u"Ace|3|02:00"_s, u"ACE|3|02:00"_s }, true, "" },
     { "letters leave file order, unnumbered",
         "[Ann]\r\nIntentos=5\r\n[Bob]\r\nIntentos=abc\r\n[Cid]\r\nIntentos=1\r\n",
         { u"Ann|5|"_s, u"Bob|abc|"_s, u"Cid|1|"_s }, false, "'abc' is not a valid integer value" },
-    { "a missing number is no number",
-        "[Ann]\r\nIntentos=5\r\n[Bob]\r\nTiempo=01:00\r\n", { u"Ann|5|"_s, u"Bob||01:00"_s }, false,
-        "'' is not a valid integer value" },
-    { "a number out of range",
-        "[Ann]\r\nIntentos=5\r\n[Bob]\r\nIntentos=2147483648\r\n",
+    { "a missing number is no number", "[Ann]\r\nIntentos=5\r\n[Bob]\r\nTiempo=01:00\r\n",
+        { u"Ann|5|"_s, u"Bob||01:00"_s }, false, "'' is not a valid integer value" },
+    { "a number out of range", "[Ann]\r\nIntentos=5\r\n[Bob]\r\nIntentos=2147483648\r\n",
         { u"Ann|5|"_s, u"Bob|2147483648|"_s }, false, "'2147483648' is not a valid integer value" },
     { "an empty file", "", {}, true, "" },
 };

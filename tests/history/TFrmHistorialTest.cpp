@@ -168,7 +168,8 @@ void TestFrmHistorial::listsFewestFailedAttemptsFirst()
 {
     store(ThreeEntries);
     m_viewer->show();
-    QCOMPARE(rowTexts(), QStringList({ u"1.|Bob|5|"_s, u"2.|Cid|12|02:10"_s, u"3.|Ann|30|04:00"_s }));
+    QCOMPARE(
+        rowTexts(), QStringList({ u"1.|Bob|5|"_s, u"2.|Cid|12|02:10"_s, u"3.|Ann|30|04:00"_s }));
     QVERIFY(m_viewer->BtnBorrarHistorial->isEnabled());
     QVERIFY(m_errors->texts.isEmpty());
 }
@@ -179,8 +180,8 @@ void TestFrmHistorial::ordersTheWholeRangeOfNumbers()
           "[D]\r\nIntentos=-5\r\n[E]\r\nIntentos=3\r\n[F]\r\nIntentos=0\r\n");
     m_viewer->show();
     QCOMPARE(rowTexts(),
-        QStringList({ u"1.|B|-2147483648|"_s, u"2.|D|-5|"_s, u"3.|F|0|"_s, u"4.|C|+3|"_s, u"5.|E|3|"_s,
-            u"6.|A|2147483647|"_s }));
+        QStringList({ u"1.|B|-2147483648|"_s, u"2.|D|-5|"_s, u"3.|F|0|"_s, u"4.|C|+3|"_s,
+            u"5.|E|3|"_s, u"6.|A|2147483647|"_s }));
 }
 
 void TestFrmHistorial::showsTheSameRowsAtEveryShowing()
@@ -489,7 +490,8 @@ void TestFrmHistorial::closingLetsGoOfTheListedCopy()
     QVERIFY(!m_viewer->isVisible());
     QCOMPARE(m_viewer->LstHistorial->topLevelItemCount(), 0);
     m_viewer->show();
-    QCOMPARE(rowTexts(), QStringList({ u"1.|Bob|5|"_s, u"2.|Cid|12|02:10"_s, u"3.|Ann|30|04:00"_s }));
+    QCOMPARE(
+        rowTexts(), QStringList({ u"1.|Bob|5|"_s, u"2.|Cid|12|02:10"_s, u"3.|Ann|30|04:00"_s }));
 }
 
 void TestFrmHistorial::deleteWaitsForAnotherProgramsChange()

@@ -4,11 +4,11 @@
 #include "RenderedAudio.h"
 #include "SongFolder.h"
 
-#include "music/SongLibrary.h"
 #include "midi/FluidSynthLibrary.h"
 #include "midi/FluidSynthPlayer.h"
-#include "platform/MciCommandText.h"
 #include "midi/MciPlayer.h"
+#include "music/SongLibrary.h"
+#include "platform/MciCommandText.h"
 #include "platform/RandomSource.h"
 
 #include <QByteArray>
@@ -136,8 +136,9 @@ TEST_F(FluidSynthPlayerTest, SongAskedForBeforeTheSoundFontIsReadyStarts)
 TEST_F(FluidSynthPlayerTest, OpenRefusesWhatIsNoMidiFile)
 {
     folder.addFolder(u"Extra.mid"_s);
-    const QStringList refused { addSong(u"empty.mid"_s, {}), addSong(u"text.mid"_s, "just some text\n"),
-        folder.path() + u"missing.mid"_s, folder.path() + u"Extra.mid"_s };
+    const QStringList refused { addSong(u"empty.mid"_s, {}),
+        addSong(u"text.mid"_s, "just some text\n"), folder.path() + u"missing.mid"_s,
+        folder.path() + u"Extra.mid"_s };
     for (const QString &path : refused) {
         EXPECT_FALSE(player.open(path)) << path.toStdString();
     }
@@ -333,8 +334,8 @@ QByteArray systemExclusiveHeavy()
 
 void startThroughCommands(MciPlayer &mci, const QString &path)
 {
-    ASSERT_EQ(
-        mci.sendCommand(u"open "_s + MciCommandText::quoted(path) + u" type mpegvideo alias midi"_s),
+    ASSERT_EQ(mci.sendCommand(
+                  u"open "_s + MciCommandText::quoted(path) + u" type mpegvideo alias midi"_s),
         MciPlayer::Success);
     ASSERT_EQ(mci.sendCommand(u"play midi repeat"_s), MciPlayer::Success);
 }

@@ -5,8 +5,8 @@
 #include "SongFolder.h"
 
 #include "midi/FluidSynthPlayer.h"
-#include "platform/MciCommandText.h"
 #include "midi/MciPlayer.h"
+#include "platform/MciCommandText.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -29,7 +29,8 @@ const QStringList SongNames { u"Alpha"_s, u"Beta"_s, u"Gamma"_s };
 QStringList startCommands(const QString &path)
 {
     return { u"stop midi"_s, u"close midi"_s,
-        u"open "_s + MciCommandText::quoted(path) + u" type mpegvideo alias midi"_s, u"play midi repeat"_s };
+        u"open "_s + MciCommandText::quoted(path) + u" type mpegvideo alias midi"_s,
+        u"play midi repeat"_s };
 }
 
 // While the dialog runs modally, does something to it and then lets it end on its own.

@@ -19,7 +19,8 @@ constexpr std::uint64_t Seed = 20261215;
 QStringList startCommands(const QString &path)
 {
     return { u"stop midi"_s, u"close midi"_s,
-        u"open "_s + MciCommandText::quoted(path) + u" type mpegvideo alias midi"_s, u"play midi repeat"_s };
+        u"open "_s + MciCommandText::quoted(path) + u" type mpegvideo alias midi"_s,
+        u"play midi repeat"_s };
 }
 
 const QStringList StopCommands { u"stop midi"_s, u"close midi"_s };
@@ -59,7 +60,8 @@ TEST_F(SongLibraryTest, RowsAreFileNamesWithoutTheLastExtension)
     folder.addFile(u"old.mid.bak"_s);
     QStringList rows = load().rows();
     rows.sort();
-    EXPECT_EQ(rows, (QStringList { u".hidden"_s, u"Extra"_s, u"SONG"_s, u"Tema.Uno"_s, u"blank name"_s }));
+    EXPECT_EQ(rows,
+        (QStringList { u".hidden"_s, u"Extra"_s, u"SONG"_s, u"Tema.Uno"_s, u"blank name"_s }));
 }
 
 TEST_F(SongLibraryTest, MissingOrEmptyFolderStartsNothing)
@@ -220,7 +222,8 @@ TEST_F(SongLibraryTest, EachCommandChangesTheSongStateAsSpecified)
             if (entry == u"<drawn>"_s) {
                 expected += startCommands(songs.path() + rows.at(drawn) + u".mid"_s);
             } else if (entry.startsWith(u'<')) {
-                expected += startCommands(songs.path() + rows.at(entry.mid(1, 1).toInt()) + u".mid"_s);
+                expected
+                    += startCommands(songs.path() + rows.at(entry.mid(1, 1).toInt()) + u".mid"_s);
             } else {
                 expected += entry;
             }

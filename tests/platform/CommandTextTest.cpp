@@ -27,7 +27,8 @@ TEST(MciCommandText, QuotedPathsSplitBackToThemselves)
             + QStringLiteral(" type mpegvideo alias midi");
         const std::optional<QStringList> words = MciCommandText::split(command);
         ASSERT_TRUE(words) << command.toStdString();
-        EXPECT_EQ(*words, (QStringList { u"open"_s, path, u"type"_s, u"mpegvideo"_s, u"alias"_s, u"midi"_s }))
+        EXPECT_EQ(*words,
+            (QStringList { u"open"_s, path, u"type"_s, u"mpegvideo"_s, u"alias"_s, u"midi"_s }))
             << command.toStdString();
     }
 }

@@ -1,7 +1,6 @@
 #include "TFrmAbout.h"
 
 #include "platform/forms/ApplicationErrorBox.h"
-#include "platform/forms/FormStyle.h"
 
 #include <QDesktopServices>
 #include <QFrame>

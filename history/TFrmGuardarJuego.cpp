@@ -1,12 +1,11 @@
 #include "TFrmGuardarJuego.h"
 
 #include "game/GameState.h"
+#include "history/HistoryFile.h"
 #include "history/NameValidator.h"
 #include "platform/forms/ApplicationErrorBox.h"
-#include "platform/forms/FormStyle.h"
 
 #include <QIcon>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "history/HistoryFile.h"
-
 #include "platform/forms/FixedDialog.h"
 
 class QLabel;

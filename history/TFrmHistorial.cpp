@@ -2,7 +2,6 @@
 
 #include "history/HistoryRow.h"
 #include "platform/forms/ApplicationErrorBox.h"
-#include "platform/forms/FormStyle.h"
 
 #include <QAction>
 #include <QHeaderView>

@@ -2,14 +2,11 @@
 
 #include "music/SongLibrary.h"
 #include "platform/forms/ApplicationErrorBox.h"
-#include "platform/forms/FormStyle.h"
 
-#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QScreen>
 #include <QShowEvent>
 
 namespace {

@@ -1,6 +1,4 @@
 #include "history/TFrmHistorial.h"
-#include "history/HistoryRow.h"
-#include "platform/PlatformErrors.h"
 
 #include "DialogTestSupport.h"
 #include "FileSizeLimit.h"

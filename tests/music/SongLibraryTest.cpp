@@ -1,4 +1,3 @@
-#include "MidiBytes.h"
 #include "RecordingPlayer.h"
 #include "SongFolder.h"
 

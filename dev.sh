@@ -6,6 +6,9 @@
 #   ./dev.sh fuzz       build the fuzzers with clang and run each for a while
 #   ./dev.sh bench      build (Release) and run the benchmarks
 #   ./dev.sh package    build the Debian package into build-deb/, check it with lintian
+#   ./dev.sh check      the sources' own checks: formatting, and songs and artwork against
+#                       what their sources make
+# BRIVANDO_WERROR=ON in the environment turns compiler warnings into errors (CI does).
 set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -19,6 +22,11 @@ build_packages=(
     fluid-soundfont-gm fonts-dejavu-core
 )
 package_packages=(dpkg-dev file lintian)
+check_packages=(
+    clang-format
+    abcmidi fluidsynth sox python3 fluid-soundfont-gm
+    fonts-noto-color-emoji
+)
 test_packages=(
     googletest libgtest-dev libgmock-dev
     xvfb xauth xdotool x11-utils x11-apps imagemagick libxcb1-dev openbox wmctrl
@@ -47,7 +55,7 @@ install_missing() {
 configure_and_build() {
     local dir="$1"
     shift
-    cmake -S . -B "$dir" -G Ninja "$@"
+    cmake -S . -B "$dir" -G Ninja -DBRIVANDO_WERROR="${BRIVANDO_WERROR:-OFF}" "$@"
     cmake --build "$dir" --parallel "$jobs"
 }
 
@@ -95,8 +103,18 @@ package)
     # Info tags are shown; any warning or error fails.
     lintian --fail-on error,warning --display-info build-deb/brivando_*.deb
     ;;
+check)
+    install_missing "${build_packages[@]}" "${check_packages[@]}"
+    # Every tracked C++ file as clang-format writes it.
+    git ls-files -z '*.c' '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
+    # The committed songs and artwork are what their sources make.
+    tools/songs/make-songs.sh --check
+    cmake -S tools/artwork -B build-art -G Ninja
+    cmake --build build-art --parallel "$jobs"
+    QT_QPA_PLATFORM=offscreen build-art/brivando-artwork assets --compare
+    ;;
 *)
-    sed -n '2,9p' "$0" | sed 's/^# \{0,1\}//'
+    sed -n '2,11p' "$0" | sed 's/^# \{0,1\}//'
     exit 2
     ;;
 esac

@@ -4,6 +4,7 @@
 #include "EmblemArt.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 
@@ -118,4 +119,35 @@ bool ArtworkSet::write(const QString &assetsFolder, const QList<Picture> &pictur
     }
     return writeText(root.filePath(QLatin1String(iconSvgPath)), EmblemArt::iconSvg(), error)
         && writeText(root.filePath(QLatin1String(resourceFilePath)), resourceFile(pictures), error);
+}
+
+namespace {
+
+QString committedText(const QDir &root, const char *path)
+{
+    QFile file(root.filePath(QLatin1String(path)));
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+} // namespace
+
+QStringList ArtworkSet::differences(const QString &assetsFolder, const QList<Picture> &pictures)
+{
+    const QDir root(assetsFolder);
+    QStringList found;
+    for (const Picture &picture : pictures) {
+        const QImage committed(root.filePath(picture.path));
+        const QImage::Format format = picture.image.format();
+        if (committed.isNull())
+            found << QStringLiteral("%1: missing").arg(picture.path);
+        else if (committed.convertToFormat(format) != picture.image)
+            found << QStringLiteral("%1: differs from a fresh rendering").arg(picture.path);
+    }
+    if (committedText(root, iconSvgPath) != EmblemArt::iconSvg())
+        found
+            << QStringLiteral("%1: differs from a fresh rendering").arg(QLatin1String(iconSvgPath));
+    if (committedText(root, resourceFilePath) != resourceFile(pictures))
+        found << QStringLiteral("%1: differs from a fresh rendering")
+                     .arg(QLatin1String(resourceFilePath));
+    return found;
 }

@@ -35,4 +35,8 @@ public:
     // Writes the pictures, the SVG and the resource file below assetsFolder; false with a message
     // in error when a file cannot be written.
     static bool write(const QString &assetsFolder, const QList<Picture> &pictures, QString &error);
+
+    // What differs between the pictures, the SVG and the resource file below assetsFolder and
+    // the ones given: a picture by its pixels, the texts byte for byte. Empty when all match.
+    static QStringList differences(const QString &assetsFolder, const QList<Picture> &pictures);
 };

@@ -1,5 +1,5 @@
 // Renders Brivando's artwork into the assets folder and checks what it wrote.
-//   brivando-artwork ASSETS_DIR [--preview FILE] [--check-only]
+//   brivando-artwork ASSETS_DIR [--preview FILE] [--check-only | --compare]
 
 #include "ArtworkCheck.h"
 #include "ArtworkSet.h"
@@ -21,7 +21,10 @@ int main(int argc, char *argv[])
         QStringLiteral("Also write a preview sheet to <file>."), QStringLiteral("file"));
     const QCommandLineOption checkOnlyOption(QStringLiteral("check-only"),
         QStringLiteral("Only check the artwork already in the folder."));
-    parser.addOptions({ previewOption, checkOnlyOption });
+    const QCommandLineOption compareOption(QStringLiteral("compare"),
+        QStringLiteral(
+            "Render afresh and compare with the artwork in the folder, writing nothing."));
+    parser.addOptions({ previewOption, checkOnlyOption, compareOption });
     parser.process(app);
 
     QTextStream err(stderr);
@@ -35,8 +38,15 @@ int main(int argc, char *argv[])
                 << "\" is missing (Debian package fonts-noto-color-emoji).\n";
             return 1;
         }
-        QString error;
-        if (!ArtworkSet::write(folder, ArtworkSet::render(), error)) {
+        if (parser.isSet(compareOption)) {
+            const QStringList differences = ArtworkSet::differences(folder, ArtworkSet::render());
+            for (const QString &difference : differences)
+                err << difference << '\n';
+            err << (differences.isEmpty() ? "artwork matches its sources\n"
+                                          : "artwork differs from its sources\n");
+            if (!differences.isEmpty())
+                return 1;
+        } else if (QString error; !ArtworkSet::write(folder, ArtworkSet::render(), error)) {
             err << error << '\n';
             return 1;
         }

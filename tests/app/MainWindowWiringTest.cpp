@@ -10,6 +10,7 @@
 #include "platform/MciCommandText.h"
 #include "platform/forms/ApplicationErrorBox.h"
 
+#include "BoardChecks.h"
 #include "RecordingPlayer.h"
 
 #include <QAction>
@@ -121,23 +122,9 @@ private:
         return { QStringLiteral("stop midi"), QStringLiteral("close midi") };
     }
 
-    QImage expectedFace(int tag) const
-    {
-        const QImage face(QStringLiteral(":/faces/face%1.png")
-                              .arg(m_app->game.Board[tag].Face, 2, 10, QLatin1Char('0')));
-        QImage expected(face.size(), QImage::Format_RGB32);
-        expected.fill(QColor(0, 128, 0));
-        QPainter(&expected).drawImage(0, 0, face);
-        return expected;
-    }
+    QImage expectedFace(int tag) const { return BoardChecks::expectedFace(m_app->game, tag); }
 
-    int partnerOf(int tag) const
-    {
-        for (int other = 0; other < GameState::CardCount; ++other)
-            if (other != tag && m_app->game.Board[other].Face == m_app->game.Board[tag].Face)
-                return other;
-        return -1;
-    }
+    int partnerOf(int tag) const { return BoardChecks::partnerOf(m_app->game, tag); }
 
 private Q_SLOTS:
     void initTestCase()

@@ -4,6 +4,7 @@
 #include "app/TFrmAbout.h"
 #include "platform/forms/ApplicationErrorBox.h"
 
+#include "BoardChecks.h"
 #include "RecordingPlayer.h"
 
 #include <QAction>
@@ -57,13 +58,7 @@ private:
     std::unique_ptr<TFrmPrincipal> m_window;
     QStringList m_errors;
 
-    int partnerOf(int tag) const
-    {
-        for (int other = 0; other < GameState::CardCount; ++other)
-            if (other != tag && m_app->game.Board[other].Face == m_app->game.Board[tag].Face)
-                return other;
-        return -1;
-    }
+    int partnerOf(int tag) const { return BoardChecks::partnerOf(m_app->game, tag); }
     int missFor(int tag) const
     {
         for (int other = 0; other < GameState::CardCount; ++other)
@@ -72,16 +67,7 @@ private:
         return -1;
     }
     QImage cardImage(int tag) const { return m_window->card(tag)->grab().toImage(); }
-    QImage expectedFace(int tag) const
-    {
-        // A face is drawn over the board's green, corners included.
-        QImage face(QStringLiteral(":/faces/face%1.png")
-                        .arg(m_app->game.Board[tag].Face, 2, 10, QLatin1Char('0')));
-        QImage expected(face.size(), QImage::Format_RGB32);
-        expected.fill(QColor(0, 128, 0));
-        QPainter(&expected).drawImage(0, 0, face);
-        return expected;
-    }
+    QImage expectedFace(int tag) const { return BoardChecks::expectedFace(m_app->game, tag); }
     void rightReleaseAt(QWidget *widget, QPoint position)
     {
         QTest::mousePress(widget, Qt::RightButton, {}, position);

@@ -145,12 +145,9 @@ def main():
         # File › Exit: open the first menu, step past "Start New Game" to "Exit".
         session.click(board.left + 15, board.top - 10)
         session.key("Down", "Down", "Return")
-        try:
-            code = session.program.wait(timeout=10)
-        except Exception:
-            fail("the program did not exit after its window closed")
-        if code != 0:
-            fail(f"the program exited with {code}")
+        problem = session.exit_problem()
+        if problem:
+            fail(f"after its window closed, the program {problem}")
         print(f"PASS: full game with {misses} failed attempts saved and listed")
     finally:
         session.close()

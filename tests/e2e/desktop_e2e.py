@@ -218,12 +218,9 @@ def main():
         # The close box (Alt+F4 asks openbox to close the focused window) ends the program.
         session.run("xdotool", "windowactivate", "--sync", board.window)
         session.key("alt+F4")
-        try:
-            code = session.program.wait(timeout=10)
-        except Exception:
-            fail("the program did not end after its close box")
-        if code != 0:
-            fail(f"the program exited with {code}")
+        problem = session.exit_problem()
+        if problem:
+            fail(f"after its close box, the program {problem}")
         print("PASS: titles, release routing, restored dialogs, error box and close box")
     finally:
         session.close()

@@ -74,6 +74,14 @@ class XSession:
         self.program = subprocess.Popen(argv, env=env)
         return self.program
 
+    def exit_problem(self, timeout=10):
+        """What was wrong with the program's ending within timeout seconds; None for a clean exit."""
+        try:
+            code = self.program.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            return "did not end"
+        return None if code == 0 else f"exited with {code}"
+
     def run(self, *argv):
         return subprocess.run(list(argv), env=self.env, check=True, capture_output=True, text=True).stdout
 

@@ -13,8 +13,8 @@
 //
 // The rows are views of texts that the listing owns: a view stays valid while the listing
 // lives, moved or not, and dies with it. Whoever shows the rows keeps the listing as long as
-// they are shown; takeRows() lets the row table go as soon as the rows have been copied, while
-// the texts stay.
+// they are shown; releaseRows() lets the row table go as soon as the rows have been copied,
+// while the texts stay.
 class HistoryListing
 {
 public:
@@ -31,10 +31,11 @@ public:
     HistoryListing(const HistoryListing &) = delete;
     HistoryListing &operator=(const HistoryListing &) = delete;
 
-    // The rows in listed order.
-    const std::vector<Row> &rows() const { return m_rows; }
-    // Hands the rows out; the listing keeps the texts they view, and lists no rows after it.
-    std::vector<Row> takeRows() { return std::move(m_rows); }
+    // The number of rows, and the row at a position in listed order.
+    size_t size() const { return m_order.size(); }
+    const Row &row(size_t position) const { return m_rows[m_order[position]]; }
+    // Lets the row table go, keeping the texts the rows view; the listing lists nothing after.
+    void releaseRows();
 
     // Whether the rows are numbered 1, 2, 3... in listed order: they are unless ordering failed.
     bool isNumbered() const { return !m_orderFailure; }
@@ -49,10 +50,12 @@ public:
     static int LstHistorialCompare(std::int32_t failedAttempts1, std::int32_t failedAttempts2);
 
 private:
-    static std::vector<Row> ordered(const std::vector<Row> &rows);
+    // Positions in the file, fewest failed attempts first. Throws ConversionError.
+    static std::vector<std::uint32_t> rankedOrder(const std::vector<Row> &rows);
 
     std::vector<QString> m_texts;
-    std::vector<Row> m_rows;
+    std::vector<Row> m_rows; // in file order
+    std::vector<std::uint32_t> m_order; // the listed order, as positions in m_rows
     std::exception_ptr m_loadFailure;
     std::exception_ptr m_orderFailure;
 };

@@ -164,7 +164,7 @@ void TFrmHistorial::FormShow()
     // Failures are reported once the rows stand in the list, as the viewer still opens.
     std::exception_ptr showFailure;
     try {
-        auto rowMemory = std::make_unique<HistoryRow::Batch>(m_listing.rows().size());
+        auto rowMemory = std::make_unique<HistoryRow::Batch>(m_listing.size());
         std::vector<std::unique_ptr<HistoryRow>> items = makeItems(*rowMemory);
         addItems(items);
         m_rowMemory = std::move(rowMemory);
@@ -182,13 +182,17 @@ void TFrmHistorial::FormShow()
 
 std::vector<std::unique_ptr<HistoryRow>> TFrmHistorial::makeItems(HistoryRow::Batch &rowMemory)
 {
-    // The row table goes once the items are made, before the list takes them.
-    const std::vector<HistoryListing::Row> rows = m_listing.takeRows();
     std::vector<std::unique_ptr<HistoryRow>> items;
-    items.reserve(rows.size());
-    const HistoryRow::Filling filling(rowMemory);
-    for (const HistoryListing::Row &row : rows)
-        items.push_back(std::make_unique<HistoryRow>(row.name, row.intentos, row.tiempo));
+    items.reserve(m_listing.size());
+    {
+        const HistoryRow::Filling filling(rowMemory);
+        for (size_t position = 0; position < m_listing.size(); ++position) {
+            const HistoryListing::Row &row = m_listing.row(position);
+            items.push_back(std::make_unique<HistoryRow>(row.name, row.intentos, row.tiempo));
+        }
+    }
+    // The row table goes once the items are made, before the list takes them.
+    m_listing.releaseRows();
     return items;
 }
 

@@ -16,14 +16,16 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Every row as "name|failed attempts|time".
-QStringList rowTexts(const std::vector<HistoryListing::Row> &rows)
+// Every row as "name|failed attempts|time", in listed order.
+QStringList rowTexts(const HistoryListing &listing)
 {
     QStringList texts;
-    for (const HistoryListing::Row &row : rows)
+    for (size_t position = 0; position < listing.size(); ++position) {
+        const HistoryListing::Row &row = listing.row(position);
         texts.append(
             QStringList { row.name.toString(), row.intentos.toString(), row.tiempo.toString() }
                 .join(u'|'));
+    }
     return texts;
 }
 
@@ -91,7 +93,7 @@ TEST_P(HistoryListingTest, ListsOrdersAndNumbersTheFile)
 {
     TempFolder::write(m_folder.historyFile(), GetParam().file);
     const HistoryListing listing(history());
-    EXPECT_EQ(rowTexts(listing.rows()), GetParam().rows);
+    EXPECT_EQ(rowTexts(listing), GetParam().rows);
     EXPECT_EQ(listing.isNumbered(), GetParam().numbered);
     EXPECT_EQ(failureText(listing.orderFailure()), QString::fromUtf8(GetParam().orderFailure));
     EXPECT_FALSE(listing.loadFailure());
@@ -106,7 +108,7 @@ class HistoryListingFailures : public HistoryListingTest
 TEST_F(HistoryListingFailures, WithoutAFileListsNothingAndFailsNothing)
 {
     const HistoryListing listing(history());
-    EXPECT_TRUE(listing.rows().empty());
+    EXPECT_EQ(listing.size(), size_t(0));
     EXPECT_TRUE(listing.isNumbered());
     EXPECT_FALSE(listing.loadFailure());
     EXPECT_FALSE(listing.orderFailure());
@@ -117,22 +119,28 @@ TEST_F(HistoryListingFailures, FileThatCannotBeOpenedListsNothingAndKeepsWhy)
     const SocketFile socket(m_folder.historyFile());
     ASSERT_TRUE(socket.isBound());
     const HistoryListing listing(history());
-    EXPECT_TRUE(listing.rows().empty());
+    EXPECT_EQ(listing.size(), size_t(0));
     EXPECT_EQ(failureText(listing.loadFailure()),
         QStringLiteral("Cannot open file \"%1\". No such device or address")
             .arg(m_folder.historyFile()));
     EXPECT_FALSE(listing.orderFailure());
 }
 
-TEST_F(HistoryListingFailures, RowsHandedOutStillViewTheTextsOfTheMovedListing)
+TEST_F(HistoryListingFailures, CopiedRowsStillViewTheTextsOnceTheRowTableGoes)
 {
     TempFolder::write(m_folder.historyFile(),
         "[Ann]\r\nTiempo=04:00\r\nIntentos=30\r\n[Bob]\r\nTiempo=00:09\r\nIntentos=5\r\n");
     HistoryListing listing(history());
-    const std::vector<HistoryListing::Row> rows = listing.takeRows();
-    EXPECT_TRUE(listing.rows().empty());
+    const std::vector<HistoryListing::Row> rows { listing.row(0), listing.row(1) };
+    listing.releaseRows();
+    EXPECT_EQ(listing.size(), size_t(0));
     const HistoryListing moved = std::move(listing);
-    EXPECT_EQ(rowTexts(rows), QStringList({ u"Bob|5|00:09"_s, u"Ann|30|04:00"_s }));
+    QStringList texts;
+    for (const HistoryListing::Row &row : rows)
+        texts.append(
+            QStringList { row.name.toString(), row.intentos.toString(), row.tiempo.toString() }
+                .join(u'|'));
+    EXPECT_EQ(texts, QStringList({ u"Bob|5|00:09"_s, u"Ann|30|04:00"_s }));
 }
 
 TEST(HistoryListingCompare, OrdersByFailedAttemptsOnly)

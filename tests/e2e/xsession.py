@@ -69,6 +69,13 @@ class XSession:
         manager.kill()
         raise RuntimeError("openbox did not start")
 
+    def server_state(self):
+        """Whether the X server still answers, for a failure's message."""
+        answer = subprocess.run(["xdpyinfo"], env=self.env, capture_output=True, text=True)
+        server = "exited" if self.xvfb.poll() is not None else "running"
+        return (f"Xvfb {self.display} {server}, "
+                + ("answering" if answer.returncode == 0 else f"not answering: {answer.stderr.strip()}"))
+
     def start(self, argv, extra_env=None):
         env = dict(self.env, **(extra_env or {}))
         self.program = subprocess.Popen(argv, env=env)
@@ -94,7 +101,8 @@ class XSession:
                 self.check_title(found[0], title)
                 return found[0]
             if self.program and self.program.poll() is not None:
-                raise RuntimeError(f"the program exited with {self.program.returncode} before '{title}' showed")
+                raise RuntimeError(f"the program exited with {self.program.returncode} before '{title}' showed"
+                                   f" ({self.server_state()})")
             time.sleep(0.05)
         raise RuntimeError(f"no window titled '{title}'")
 

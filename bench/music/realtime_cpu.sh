@@ -49,13 +49,32 @@ def cpu_seconds(pid):
     return total / 1e9
 
 
+def wakeups(pid):
+    """How often the process's threads have gone to sleep and been woken since they started."""
+    total = 0
+    for task in os.listdir(f"/proc/{pid}/task"):
+        try:
+            with open(f"/proc/{pid}/task/{task}/status") as status:
+                total += sum(int(line.split()[1]) for line in status
+                             if line.startswith("voluntary_ctxt_switches"))
+        except FileNotFoundError:
+            pass
+    return total
+
+
 def measure(pid):
-    """Milliseconds of CPU per second of the process and of the sound server."""
-    before = cpu_seconds(pid), cpu_seconds(server_pid), time.monotonic()
+    """Milliseconds of CPU per second of the process and of the sound server, and the wake-ups
+    per second of each. CPU time on these shared virtual machines swings from run to run (a
+    round may cost several times another, in every part of a process alike); the wake-ups are
+    what the program's buffering decides, and do not."""
+    before = (cpu_seconds(pid), cpu_seconds(server_pid), wakeups(pid), wakeups(server_pid),
+              time.monotonic())
     time.sleep(seconds)
-    after = cpu_seconds(pid), cpu_seconds(server_pid), time.monotonic()
-    elapsed = after[2] - before[2]
-    return 1000 * (after[0] - before[0]) / elapsed, 1000 * (after[1] - before[1]) / elapsed
+    after = (cpu_seconds(pid), cpu_seconds(server_pid), wakeups(pid), wakeups(server_pid),
+             time.monotonic())
+    elapsed = after[4] - before[4]
+    rates = [(a - b) / elapsed for a, b in zip(after[:4], before[:4])]
+    return 1000 * rates[0], 1000 * rates[1], rates[2], rates[3]
 
 
 def streams():
@@ -89,16 +108,17 @@ def end(process):
 
 
 results = {key: [] for key in ("game", "game server", "cli", "cli server", "stopped",
-                               "stopped server", "silent", "silent server")}
+                               "stopped server", "silent", "silent server", "game wakeups",
+                               "game server wakeups", "cli wakeups", "cli server wakeups")}
 for round_number in range(rounds):
     game, window = start_game("one")
     if streams() != 1:
         sys.exit("the program plays nothing at the sound server")
-    game_cpu, game_server = measure(game.pid)
+    game_cpu, game_server, game_wakeups, game_server_wakeups = measure(game.pid)
     stop_song(window)
     time.sleep(linger_seconds)
     open_streams = streams()
-    stopped_cpu, stopped_server = measure(game.pid)
+    stopped_cpu, stopped_server, _, _ = measure(game.pid)
     end(game)
 
     cli = subprocess.Popen(["fluidsynth", "-ni", "-q", "-a", "pulseaudio", "-z", "2048",
@@ -106,21 +126,24 @@ for round_number in range(rounds):
                             sound_font, song], stdout=subprocess.DEVNULL,
                            stderr=subprocess.DEVNULL)
     time.sleep(settle_seconds)
-    cli_cpu, cli_server = measure(cli.pid)
+    cli_cpu, cli_server, cli_wakeups, cli_server_wakeups = measure(cli.pid)
     end(cli)
 
     silent, _ = start_game("none")
-    silent_cpu, silent_server = measure(silent.pid)
+    silent_cpu, silent_server, _, _ = measure(silent.pid)
     end(silent)
 
     for key, value in zip(results, (game_cpu, game_server, cli_cpu, cli_server, stopped_cpu,
-                                    stopped_server, silent_cpu, silent_server)):
+                                    stopped_server, silent_cpu, silent_server, game_wakeups,
+                                    game_server_wakeups, cli_wakeups, cli_server_wakeups)):
         results[key].append(value)
     print(f"round {round_number + 1}: playing {game_cpu:.1f} + server {game_server:.1f} ms/s; "
           f"fluidsynth -z 2048 {cli_cpu:.1f} + server {cli_server:.1f} ms/s; "
           f"after Stop Song {stopped_cpu:.2f} + server {stopped_server:.2f} ms/s "
           f"({open_streams} streams open); no songs {silent_cpu:.2f} + server "
-          f"{silent_server:.2f} ms/s", flush=True)
+          f"{silent_server:.2f} ms/s; wake-ups per second while playing: program "
+          f"{game_wakeups:.0f} + server {game_server_wakeups:.0f}, fluidsynth "
+          f"{cli_wakeups:.0f} + server {cli_server_wakeups:.0f}", flush=True)
 
 median = {key: statistics.median(values) for key, values in results.items()}
 playing = median["game"] + median["game server"]
@@ -131,6 +154,12 @@ print(f"  playing: program {median['game']:.1f} + server {median['game server']:
       f"{playing:.1f}; fluidsynth -z 2048 {median['cli']:.1f} + server "
       f"{median['cli server']:.1f} = {reference:.1f}; ratio {playing / reference:.2f} "
       f"(target <= 1.5)")
+game_wakeups = median["game wakeups"] + median["game server wakeups"]
+cli_wakeups = median["cli wakeups"] + median["cli server wakeups"]
+print(f"  wake-ups per second while playing: program {median['game wakeups']:.0f} + server "
+      f"{median['game server wakeups']:.0f} = {game_wakeups:.0f}; fluidsynth -z 2048 "
+      f"{median['cli wakeups']:.0f} + server {median['cli server wakeups']:.0f} = "
+      f"{cli_wakeups:.0f}; ratio {game_wakeups / cli_wakeups:.2f}")
 print(f"  after Stop Song: program {median['stopped']:.2f} + server "
       f"{median['stopped server']:.2f}; with no songs: program {median['silent']:.2f} + server "
       f"{median['silent server']:.2f}; difference "

@@ -286,6 +286,16 @@ protected:
     void SetUp() override { ASSERT_TRUE(m_folder.isValid()); }
 
     QString fileName() const { return m_folder.path(QStringLiteral("Historial.dat")); }
+    // The message of the open error that loading the file raises; empty if it loads.
+    QString openErrorMessage() const
+    {
+        try {
+            MemIniFile copy(fileName());
+        } catch (const FileOpenError &error) {
+            return error.message();
+        }
+        return {};
+    }
     QStringList folderEntries() const
     {
         return QDir(m_folder.path())
@@ -306,26 +316,16 @@ TEST_F(MemIniFileOnDisk, MissingFileGivesAnEmptyCopyAndSavesTheMark)
 TEST_F(MemIniFileOnDisk, FolderInPlaceOfTheFileCannotBeOpened)
 {
     ASSERT_TRUE(QDir().mkdir(fileName()));
-    try {
-        MemIniFile copy(fileName());
-        FAIL() << "a folder was loaded";
-    } catch (const FileOpenError &error) {
-        EXPECT_EQ(error.message(),
-            QStringLiteral("Cannot open file \"%1\". Is a directory").arg(fileName()));
-    }
+    EXPECT_EQ(openErrorMessage(),
+        QStringLiteral("Cannot open file \"%1\". Is a directory").arg(fileName()));
 }
 
 TEST_F(MemIniFileOnDisk, FileThatCannotBeOpenedRaisesTheOpenErrorWithTheReason)
 {
     const SocketFile socket(fileName());
     ASSERT_TRUE(socket.isBound());
-    try {
-        MemIniFile copy(fileName());
-        FAIL() << "a socket was loaded";
-    } catch (const FileOpenError &error) {
-        EXPECT_EQ(error.message(),
-            QStringLiteral("Cannot open file \"%1\". No such device or address").arg(fileName()));
-    }
+    EXPECT_EQ(openErrorMessage(),
+        QStringLiteral("Cannot open file \"%1\". No such device or address").arg(fileName()));
 }
 
 TEST_F(MemIniFileOnDisk, UnreadableFileCannotBeOpened)

@@ -44,14 +44,15 @@ start_sound_server() {
     pactl set-default-sink test
 }
 
-# On the first free display from 99 up.
+# On a display Xvfb picks and reports itself: two sessions choosing a free number on their own
+# at the same moment would take the same one, and the loser would drive the winner's server.
 start_x_server() {
-    local display=99
-    while [[ -e /tmp/.X11-unix/X$display || -e /tmp/.X$display-lock ]]; do
-        display=$((display + 1))
-    done
-    Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp \
+        3>"$work/display" >"$work/xvfb.log" 2>&1 &
     pids+=($!)
-    export DISPLAY=:$display
+    # The number is written once the server accepts clients.
+    wait_for 10 grep -q . "$work/display" ||
+        { echo "Xvfb did not start" >&2; cat "$work/xvfb.log" >&2; exit 1; }
+    export DISPLAY=:$(head -n 1 "$work/display")
     wait_for 10 xdpyinfo || { echo "Xvfb did not start" >&2; exit 1; }
 }

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Sourced by scripts that run the real program with sound: a private folder for HOME and the
 # XDG folders, a PulseAudio daemon of its own with a null sink named "test", and an Xvfb server
 # of its own. Everything started is ended, and the folder removed, when the script exits.
@@ -46,13 +47,17 @@ start_sound_server() {
 
 # On a display Xvfb picks and reports itself: two sessions choosing a free number on their own
 # at the same moment would take the same one, and the loser would drive the winner's server.
+# -noreset: by default the server resets when its last client leaves, and drops any client that
+# connects during the reset, so a window manager started just after xdpyinfo could fail to open
+# the display.
 start_x_server() {
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp \
+    Xvfb -displayfd 3 -noreset -screen 0 1280x1024x24 -nolisten tcp \
         3>"$work/display" >"$work/xvfb.log" 2>&1 &
     pids+=($!)
     # The number is written once the server accepts clients.
     wait_for 10 grep -q . "$work/display" ||
         { echo "Xvfb did not start" >&2; cat "$work/xvfb.log" >&2; exit 1; }
-    export DISPLAY=:$(head -n 1 "$work/display")
+    DISPLAY=:$(head -n 1 "$work/display")
+    export DISPLAY
     wait_for 10 xdpyinfo || { echo "Xvfb did not start" >&2; exit 1; }
 }

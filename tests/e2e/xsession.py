@@ -10,10 +10,15 @@ import time
 
 def start_xvfb(width, height):
     """An Xvfb on a display number it picks itself, so that servers started at the same moment
-    never race for one; returns the process and the display once it accepts clients."""
+    never race for one; returns the process and the display once it accepts clients.
+
+    -noreset: by default the server resets whenever its last client leaves, and drops a client
+    that connects during the reset; the window manager or the program started just after a
+    probe would then fail to open the display."""
     read_end, write_end = os.pipe()
     xvfb = subprocess.Popen(
-        ["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{width}x{height}x24", "-nolisten", "tcp"],
+        ["Xvfb", "-displayfd", str(write_end), "-noreset", "-screen", "0", f"{width}x{height}x24",
+         "-nolisten", "tcp"],
         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, pass_fds=(write_end,))
     os.close(write_end)
     with os.fdopen(read_end) as announced:

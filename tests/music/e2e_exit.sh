@@ -16,8 +16,15 @@ readonly settle_seconds=3 # the start-up song reaches the sound server, or gets 
 source "$(dirname "$0")/../e2e/sound-session.sh"
 start_x_server
 openbox --sm-disable >"$work/openbox.log" 2>&1 &
-pids+=($!)
-wait_for 10 wmctrl -m || { echo "openbox did not start" >&2; exit 1; }
+openbox_pid=$!
+pids+=("$openbox_pid")
+if ! wait_for 10 wmctrl -m; then
+    state="openbox has exited"
+    kill -0 "$openbox_pid" 2>/dev/null && state="openbox is still running"
+    echo "openbox did not start on $DISPLAY ($state):" >&2
+    cat "$work/openbox.log" >&2
+    exit 1
+fi
 
 failures=0
 fail() {
@@ -54,7 +61,7 @@ check_exit() { # description, way to close
     local description=$1 close=$2
     "$program" >"$work/program.log" 2>&1 &
     local pid=$!
-    pids+=($pid)
+    pids+=("$pid")
     local window
     window=$(xdotool search --sync --onlyvisible --name '^Brivando$' | head -n 1)
     sleep "$settle_seconds"

@@ -1,23 +1,19 @@
 #include "HistoryFile.h"
 
+#include "platform/AtomicFile.h"
 #include "platform/PlatformErrors.h"
 #include "platform/SpecialFolders.h"
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QSet>
-#include <QThread>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
-#include <unistd.h>
 #include <utility>
 
 namespace {
@@ -25,14 +21,11 @@ constexpr QChar PathDelimiter = u'/';
 const QString Tiempo = QString::fromLatin1(HistoryFile::KeyTiempo);
 const QString Intentos = QString::fromLatin1(HistoryFile::KeyIntentos);
 
-constexpr auto LockSuffix = ".lock";
-// How long a change waits for another program's change to end before it gives up, and how
-// often it looks again meanwhile: often enough to catch the moment between two changes of a
-// program that saves in a loop.
+// How long a change waits for another program's change to end before it gives up.
 constexpr std::chrono::seconds LockWait { 10 };
-constexpr std::chrono::milliseconds LockRetry { 1 };
-constexpr mode_t NewFileMode = 0666;
 constexpr auto InUseReason = "Another program is changing it; try again in a moment.";
+constexpr auto NoLockReason
+    = "It was not changed, as other copies of the game could not be kept out meanwhile: %1";
 constexpr auto FolderFailure = "The folder \"%1\" could not be created: %2";
 constexpr mode_t NewFolderMode = 0777;
 
@@ -98,63 +91,20 @@ MemIniFile HistoryFile::load() const
     return MemIniFile(filePath());
 }
 
-HistoryFile::ChangeLock::ChangeLock(int descriptor)
-    : m_descriptor(descriptor)
-{ }
-
-HistoryFile::ChangeLock::ChangeLock(ChangeLock &&other) noexcept
-    : m_descriptor(std::exchange(other.m_descriptor, -1))
-{ }
-
-HistoryFile::ChangeLock &HistoryFile::ChangeLock::operator=(ChangeLock &&other) noexcept
-{
-    std::swap(m_descriptor, other.m_descriptor);
-    return *this;
-}
-
-HistoryFile::ChangeLock::~ChangeLock()
-{
-    // Closing the file lets go of the lock.
-    if (m_descriptor >= 0)
-        ::close(m_descriptor);
-}
-
-namespace {
-
-// The lock file, opened for the lock of the system, or -1 when there is none to hold. It is
-// never removed: a program could otherwise lock a file that another has just unlinked.
-int openLockFile(const QString &lockFileName)
-{
-    const int descriptor = ::open(QFile::encodeName(lockFileName).constData(),
-        O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, NewFileMode);
-    if (descriptor < 0)
-        return -1;
-    struct stat status = {};
-    if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
-        ::close(descriptor);
-        return -1;
-    }
-    return descriptor;
-}
-
-} // namespace
-
 HistoryFile::ChangeLock HistoryFile::lockForChange() const
 {
-    ChangeLock lock(openLockFile(filePath() + QLatin1String(LockSuffix)));
-    const QDeadlineTimer deadline(LockWait);
-    while (lock.isHeld() && ::flock(lock.m_descriptor, LOCK_EX | LOCK_NB) != 0) {
-        // A file system that cannot lock at all must not stop every change.
-        if (errno != EWOULDBLOCK && errno != EINTR)
-            lock = ChangeLock(-1);
-        else if (deadline.hasExpired())
-            throw FileOpenError(filePath(), QString::fromLatin1(InUseReason));
-        else
-            QThread::msleep(LockRetry.count());
+    const QString file = AtomicFile::linkTarget(filePath());
+    ChangeLock lock = FolderLock::take(QFileInfo(file).absolutePath(), LockWait);
+    switch (lock.state()) {
+    case FolderLock::State::Busy:
+        throw FileOpenError(filePath(), QString::fromLatin1(InUseReason));
+    case FolderLock::State::Unavailable:
+        throw FileOpenError(filePath(), QString::fromLatin1(NoLockReason).arg(lock.reason()));
+    case FolderLock::State::Held:
+        break;
     }
     // Only while no other program can be in the middle of a save.
-    if (lock.isHeld())
-        MemIniFile::removeLeftoverTemporaryFiles(filePath(), LeftoverAge);
+    AtomicFile::removeLeftovers(file, LeftoverAge);
     return lock;
 }
 

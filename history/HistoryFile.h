@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/FolderLock.h"
 #include "platform/MemIniFile.h"
 
 #include <QString>
@@ -31,27 +32,13 @@ public:
 
     // Held by each change of the file (a save, a deletion, a reset) from its load to its write,
     // so that two copies of the program never both write from the same earlier copy and lose
-    // the other's result. It is a lock of the system on a lock file beside the history, which
-    // the system lets go when its holder ends, a crash included: no lock outlives its program.
-    class ChangeLock
-    {
-    public:
-        ChangeLock(ChangeLock &&other) noexcept;
-        ChangeLock &operator=(ChangeLock &&other) noexcept;
-        ~ChangeLock();
-
-        // False when there was no lock file to hold: the folder refused to make one (it then
-        // refuses the temporary file of a save as well, so the write goes in place or reports
-        // why it cannot) or something other than a regular file stands in its place.
-        bool isHeld() const { return m_descriptor >= 0; }
-
-    private:
-        friend class HistoryFile;
-        explicit ChangeLock(int descriptor);
-        int m_descriptor = -1;
-    };
-    // Waits while another program changes the history; throws FileOpenError when that takes
-    // too long. Once it holds the lock, removes the temporary files an interrupted save left.
+    // the other's result. It locks the folder where the file really is, links followed, so
+    // every path to the file takes the same lock.
+    using ChangeLock = FolderLock;
+    // Waits while another program changes the history, with the event loop running; throws
+    // FileOpenError when that takes too long or when no lock can be had, rather than change
+    // the file unprotected. Once it holds the lock, removes the temporary files an
+    // interrupted save left.
     [[nodiscard]] ChangeLock lockForChange() const;
     // How old a temporary file must be before it counts as left behind.
     static constexpr std::chrono::minutes LeftoverAge { 1 };

@@ -1,13 +1,12 @@
 #include "MemIniFile.h"
 
+#include "platform/AtomicFile.h"
 #include "platform/PlatformErrors.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
-#include <QSaveFile>
 #include <QStringDecoder>
 
 #include <cerrno>
@@ -31,9 +30,6 @@ constexpr char16_t HighestBlank = 32;
 const QString UnreadableSuffix = QStringLiteral(".unreadable-");
 const QString KeepFileTimeFormat = QStringLiteral("yyyyMMdd-HHmmss");
 constexpr auto NotRegularFile = "Not a regular file";
-// The temporary files QSaveFile leaves when it is stopped between linking and renaming one: the
-// file's name, a dot and six random letters.
-constexpr auto TemporaryFilePattern = "^%1\\.[A-Za-z]{6}$";
 
 QStringView trimmed(QStringView text)
 {
@@ -567,31 +563,5 @@ void MemIniFile::UpdateFile()
     }
     if (m_hasUnreadableBytes)
         keepUnreadableBytes();
-    QSaveFile file(m_fileName);
-    // A folder that refuses new files leaves only the classic write in place, which works when
-    // the file itself may be written; unlike the replacement it is not safe from a crash.
-    file.setDirectWriteFallback(true);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        throw FileWriteError(m_fileName, file.errorString());
-    if (!writeAll(file, toBytes()))
-        throw FileWriteError(m_fileName, file.errorString());
-    if (!file.commit())
-        throw FileWriteError(m_fileName, file.errorString());
-}
-
-int MemIniFile::removeLeftoverTemporaryFiles(const QString &fileName, std::chrono::seconds age)
-{
-    const QFileInfo file(fileName);
-    const QRegularExpression ours(
-        QString::fromLatin1(TemporaryFilePattern).arg(QRegularExpression::escape(file.fileName())));
-    const QDateTime before = QDateTime::currentDateTime().addSecs(-age.count());
-    int removed = 0;
-    const QFileInfoList entries
-        = file.dir().entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
-    for (const QFileInfo &entry : entries) {
-        if (entry.isFile() && ours.match(entry.fileName()).hasMatch()
-            && entry.lastModified() < before && QFile::remove(entry.filePath()))
-            ++removed;
-    }
-    return removed;
+    AtomicFile::replace(m_fileName, toBytes());
 }

@@ -7,7 +7,6 @@
 #include <QStringView>
 #include <QVarLengthArray>
 
-#include <chrono>
 #include <functional>
 #include <vector>
 
@@ -78,16 +77,10 @@ public:
     void WriteString(const QString &section, const QString &key, const QString &value);
     void EraseSection(const QString &section);
 
-    // Writes the whole copy atomically: the previous file stays whole if anything fails. A
-    // link stays a link and its file is replaced. Only in a folder that refuses new files is a
-    // writable file written in place. Throws FileWriteError, also when something other than a
-    // regular file stands at the path.
+    // Writes the whole copy atomically (AtomicFile): the previous file stays whole if anything
+    // fails. A link stays a link and its file is replaced. Throws FileWriteError, also when
+    // something other than a regular file stands at the path.
     void UpdateFile();
-
-    // Removes the temporary files that UpdateFile() of fileName left behind when it was
-    // stopped, those at least age old; returns how many went. Run it only while no other
-    // program writes the file.
-    static int removeLeftoverTemporaryFiles(const QString &fileName, std::chrono::seconds age);
 
     // The exact bytes UpdateFile() writes.
     QByteArray toBytes() const;

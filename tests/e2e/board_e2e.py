@@ -63,6 +63,14 @@ class Board:
         fail(f"card {tag} did not change")
 
 
+def start_board(session, program):
+    """Starts the program and returns its board once the main window has mapped."""
+    session.start([program])
+    window = session.wait_for_window("Brivando")
+    time.sleep(0.3)
+    return Board(session, window)
+
+
 def check_fresh_board(board):
     screen = board.session.screenshot()
     back = board.picture(screen, 0)
@@ -114,10 +122,7 @@ def main():
     screenshot_path = sys.argv[2] if len(sys.argv) > 2 else None
     session = XSession()
     try:
-        session.start([program])
-        window = session.wait_for_window("Brivando")
-        time.sleep(0.3)
-        board = Board(session, window)
+        board = start_board(session, program)
         back = check_fresh_board(board)
         if screenshot_path:
             session.save_png(screenshot_path)

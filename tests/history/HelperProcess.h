@@ -4,6 +4,8 @@
 #include <QStringList>
 
 #include <csignal>
+#include <linux/securebits.h>
+#include <sys/prctl.h>
 
 // The history helper program (HistoryHelper.cpp) run by a test, with its protocol: it says
 // "ready", waits for the go, and may say "locked" when it holds the change lock.
@@ -25,6 +27,14 @@ public:
     HelperProcess &operator=(const HelperProcess &) = delete;
 
     QProcess &process() { return m_process; }
+
+    // Makes the helper obey file and folder modes as a player does, root included: started as
+    // root, it gets none of root's powers over them.
+    void obeyFileModes()
+    {
+        m_process.setChildProcessModifier(
+            [] { prctl(PR_SET_SECUREBITS, SECBIT_NOROOT | SECBIT_NOROOT_LOCKED); });
+    }
 
     // Starts the helper; true once it waits for the go.
     bool start(const QStringList &arguments)
@@ -48,7 +58,10 @@ public:
     // True when it ended by itself with success.
     bool succeeded()
     {
-        return m_process.waitForFinished(FinishMs) && m_process.exitStatus() == QProcess::NormalExit
+        // An event loop that ran meanwhile may have seen it end already.
+        const bool ended
+            = m_process.state() == QProcess::NotRunning || m_process.waitForFinished(FinishMs);
+        return ended && m_process.exitStatus() == QProcess::NormalExit
             && m_process.exitCode() == 0;
     }
     // Kills it as a crash would, without any chance to clean up.

@@ -137,22 +137,6 @@ TEST_F(HistoryFileTest, SaveWhereNoFolderCanBeMadeNamesThatFolderAndWhy)
     EXPECT_EQ(TempFolder::read(m_folder.path(QStringLiteral("Brivando"))), QByteArray("a file"));
 }
 
-TEST_F(HistoryFileTest, SaveRemovesTemporaryFilesThatAnInterruptedSaveLeft)
-{
-    history().saveResult(QStringLiteral("Ace"), QStringLiteral("03:07"), 12);
-    const QString leftover = m_folder.historyFile() + QStringLiteral(".AbCdEf");
-    TempFolder::write(leftover, "a result that was never renamed into place");
-    QFile file(leftover);
-    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-    const auto before = std::chrono::duration_cast<std::chrono::seconds>(HistoryFile::LeftoverAge);
-    ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(-2 * before.count()),
-        QFileDevice::FileModificationTime));
-    file.close();
-
-    history().saveResult(QStringLiteral("Bob"), QStringLiteral("01:00"), 3);
-    EXPECT_FALSE(QFileInfo::exists(leftover));
-}
-
 TEST_F(HistoryFileTest, SaveIntoAFolderThatRefusesNewFilesWritesTheFileInPlace)
 {
     history().saveResult(QStringLiteral("Ace"), QStringLiteral("03:07"), 12);

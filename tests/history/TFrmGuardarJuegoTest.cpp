@@ -2,6 +2,7 @@
 #include "game/GameState.h"
 
 #include "DialogTestSupport.h"
+#include "HelperProcess.h"
 #include "TempFolder.h"
 
 #include <QApplication>
@@ -15,6 +16,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 
@@ -41,6 +43,7 @@ private Q_SLOTS:
     void failedWriteIsReportedAndSaveCanBeRetried();
     void oddFileIsReportedWithoutHanging_data();
     void oddFileIsReportedWithoutHanging();
+    void waitForAnotherProgramKeepsTheEventLoopRunning();
 
 private:
     QByteArray stored() const { return TempFolder::read(m_folder->historyFile()); }
@@ -300,6 +303,36 @@ void TestFrmGuardarJuego::oddFileIsReportedWithoutHanging()
     QCOMPARE(m_errors->texts, QStringList { OddFiles::openError(m_folder->historyFile()) });
     QVERIFY2(OddFiles::devicesAreWhole(kind, m_folder->historyFile()), "a device was replaced");
     QCOMPARE(QFileInfo(m_folder->historyFile()).isSymLink(), kind != OddFiles::Kind::Fifo);
+}
+
+void TestFrmGuardarJuego::waitForAnotherProgramKeepsTheEventLoopRunning()
+{
+    // Another copy of the game holds the history for a while, then saves its own result.
+    constexpr int HoldMs = 1500;
+    constexpr int TickMs = 50;
+    QVERIFY(QDir().mkpath(m_folder->historyFolder()));
+    HelperProcess holder;
+    QVERIFY(holder.start({ QStringLiteral("hold"), m_folder->historyFolder(),
+        QStringLiteral("Holder"), QString::number(HoldMs) }));
+    holder.go();
+    QCOMPARE(holder.readLine(), QByteArray("locked\n"));
+
+    // Stands for the main window's clock, which must go on while the save waits.
+    int ticks = 0;
+    QTimer clock;
+    connect(&clock, &QTimer::timeout, [&ticks] { ++ticks; });
+    clock.start(TickMs);
+    typeName(QStringLiteral("Ace"));
+    QTest::keyClick(m_dialog->EditNombre, Qt::Key_Return);
+    const int ticksDuringTheSave = ticks;
+
+    QVERIFY(holder.succeeded());
+    QVERIFY(!m_dialog->isVisible());
+    QVERIFY(m_errors->texts.isEmpty());
+    QCOMPARE(stored(),
+        Bom + "[Holder]\r\nIntentos=0\r\n\r\n[Ace]\r\nTiempo=03:07\r\nIntentos=12\r\n\r\n");
+    QVERIFY2(ticksDuringTheSave >= HoldMs / TickMs / 2,
+        qPrintable(QStringLiteral("the clock ticked %1 times").arg(ticksDuringTheSave)));
 }
 
 QTEST_MAIN(TestFrmGuardarJuego)

@@ -475,58 +475,6 @@ TEST_F(MemIniFileOnDisk, LinkToARegularFileIsFollowedAndStaysALink)
     EXPECT_EQ(TempFolder::read(target), Bom + "[Ace]\r\nx=1\r\n\r\n[Bob]\r\ny=2\r\n\r\n");
 }
 
-// Sets the modification time of path, without following a link, age into the past.
-void makeOld(const QString &path, std::chrono::seconds age)
-{
-    const timespec then { time(nullptr) - age.count(), 0 };
-    const timespec times[2] { then, then };
-    utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, AT_SYMLINK_NOFOLLOW);
-}
-
-TEST_F(MemIniFileOnDisk, OnlyOurOwnOldTemporaryFilesAreRemoved)
-{
-    constexpr std::chrono::seconds Age { 60 };
-    constexpr std::chrono::seconds Older { 120 };
-    struct Entry
-    {
-        const char *name;
-        bool old;
-        bool removed;
-    };
-    const Entry files[] = {
-        { "Historial.dat.AbCdEf", true, true },
-        { "Historial.dat.zzzzzz", true, true },
-        { "Historial.dat.GhIjKl", false, false },
-        { "Historial.dat.AbCdE1", true, false },
-        { "Historial.dat.AbCdEfG", true, false },
-        { "Historial.dat.lock", true, false },
-        { "Historial.dat.unreadable-20260101-000000", true, false },
-        { "Historial.dat", true, false },
-        { "Other.dat.AbCdEf", true, false },
-        { "Historial.datXAbCdEf", true, false },
-    };
-    for (const Entry &file : files) {
-        TempFolder::write(m_folder.path(QString::fromLatin1(file.name)), "kept?");
-        if (file.old)
-            makeOld(m_folder.path(QString::fromLatin1(file.name)), Older);
-    }
-    // A folder and a link under our pattern are not files of ours.
-    const QString folder = m_folder.path(QStringLiteral("Historial.dat.QwErTy"));
-    const QString link = m_folder.path(QStringLiteral("Historial.dat.ZxCvBn"));
-    ASSERT_TRUE(QDir().mkdir(folder));
-    ASSERT_TRUE(QFile::link(fileName(), link));
-    makeOld(folder, Older);
-    makeOld(link, Older);
-
-    EXPECT_EQ(MemIniFile::removeLeftoverTemporaryFiles(fileName(), Age), 2);
-    for (const Entry &file : files) {
-        EXPECT_EQ(QFileInfo::exists(m_folder.path(QString::fromLatin1(file.name))), !file.removed)
-            << file.name;
-    }
-    EXPECT_TRUE(QFileInfo(folder).isDir());
-    EXPECT_TRUE(QFileInfo(link).isSymLink());
-}
-
 TEST_F(MemIniFileOnDisk, FolderThatRefusesNewFilesGetsTheWriteInPlace)
 {
     TempFolder::write(fileName(), "[Ace]\r\nx=1\r\n");

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <chrono>
+
+// Replacing a whole file so that a crash, a full disk or a write error leaves the previous one
+// whole: the bytes go to a temporary file beside it, which is renamed over it once they are
+// on disk. The temporary files carry a name only this program makes, so that the leftovers of
+// an interrupted replacement can be told from anything else in the folder.
+class AtomicFile
+{
+public:
+    // Writes bytes as fileName. A link is followed and stays a link; its file is replaced, with
+    // the permissions it had. Only in a folder that refuses new files is an existing file
+    // written in place, which is not safe from a crash but the one way left. Throws
+    // FileWriteError naming fileName.
+    static void replace(const QString &fileName, const QByteArray &bytes);
+
+    // Removes what replace() of fileName left behind when it was stopped, those at least age
+    // old, and nothing else; returns how many went. Run it only while no other program can be
+    // replacing the file.
+    static int removeLeftovers(const QString &fileName, std::chrono::seconds age);
+
+    // The file that fileName leads to: the path itself, or where its chain of links ends.
+    static QString linkTarget(const QString &fileName);
+
+    // What stands between a file's name and the random letters in the name of its temporary
+    // file.
+    static constexpr auto TemporaryInfix = ".brivando-new-";
+};

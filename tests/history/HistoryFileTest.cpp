@@ -15,6 +15,7 @@
 
 #include <chrono>
 #include <climits>
+#include <sys/stat.h>
 
 namespace {
 
@@ -135,6 +136,30 @@ TEST_F(HistoryFileTest, SaveWhereNoFolderCanBeMadeNamesThatFolderAndWhy)
         }
     }
     EXPECT_EQ(TempFolder::read(m_folder.path(QStringLiteral("Brivando"))), QByteArray("a file"));
+}
+
+TEST_F(HistoryFileTest, SaveWhereNoLockCanBeHadSaysSoAndChangesNothing)
+{
+    history().saveResult(QStringLiteral("Ace"), QStringLiteral("03:07"), 12);
+    const QByteArray before = stored();
+    const QByteArray folder = QFile::encodeName(m_folder.historyFolder());
+    // A folder whose entries cannot be listed cannot be locked either, though it takes files.
+    ASSERT_EQ(chmod(folder.constData(), S_IWUSR | S_IXUSR), 0);
+    {
+        const FileModeChecks checks;
+        try {
+            history().saveResult(QStringLiteral("Bob"), QStringLiteral("01:00"), 3);
+            ADD_FAILURE() << "saved without a lock";
+        } catch (const FileOpenError &error) {
+            EXPECT_EQ(error.message().toStdString(),
+                QStringLiteral("Cannot open file \"%1\". It was not changed, as other copies of "
+                               "the game could not be kept out meanwhile: Permission denied")
+                    .arg(m_folder.historyFile())
+                    .toStdString());
+        }
+    }
+    ASSERT_EQ(chmod(folder.constData(), S_IRWXU), 0);
+    EXPECT_EQ(stored(), before);
 }
 
 TEST_F(HistoryFileTest, SaveIntoAFolderThatRefusesNewFilesWritesTheFileInPlace)

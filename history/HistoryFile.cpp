@@ -1,6 +1,7 @@
 #include "HistoryFile.h"
 
 #include "platform/AtomicFile.h"
+#include "platform/CaseBlindText.h"
 #include "platform/PlatformErrors.h"
 #include "platform/SpecialFolders.h"
 
@@ -159,15 +160,12 @@ private:
 struct NameKey
 {
     QStringView name;
-    bool operator==(const NameKey &other) const
-    {
-        return MemIniFile::sameIgnoringCase(name, other.name);
-    }
+    bool operator==(const NameKey &other) const { return CaseBlindText::equal(name, other.name); }
 };
 
 size_t qHash(const NameKey &key, size_t seed) noexcept
 {
-    return MemIniFile::caseBlindHash(key.name) ^ seed;
+    return CaseBlindText::hash(key.name) ^ seed;
 }
 
 bool namesAreUnique(const std::vector<HistoryFile::Listing::Row> &rows)
@@ -176,7 +174,7 @@ bool namesAreUnique(const std::vector<HistoryFile::Listing::Row> &rows)
     std::vector<size_t> hashes;
     hashes.reserve(rows.size());
     for (const HistoryFile::Listing::Row &row : rows)
-        hashes.push_back(MemIniFile::caseBlindHash(row.name));
+        hashes.push_back(CaseBlindText::hash(row.name));
     std::sort(hashes.begin(), hashes.end());
     if (std::adjacent_find(hashes.begin(), hashes.end()) == hashes.end())
         return true;
@@ -219,9 +217,9 @@ HistoryFile::Listing HistoryFile::readListing() const
         [&](const MemIniFile::Line &line) {
             // The last matching line of a section wins.
             Listing::Row &row = listing.rows.back();
-            if (MemIniFile::sameIgnoringCase(line.key, Intentos))
+            if (CaseBlindText::equal(line.key, Intentos))
                 row.intentos = texts.keep(line.value);
-            else if (MemIniFile::sameIgnoringCase(line.key, Tiempo))
+            else if (CaseBlindText::equal(line.key, Tiempo))
                 row.tiempo = texts.keep(line.value);
         });
     if (!readable)

@@ -1,6 +1,7 @@
 #include "MemIniFile.h"
 
 #include "platform/AtomicFile.h"
+#include "platform/CaseBlindText.h"
 #include "platform/PlatformErrors.h"
 
 #include <QDateTime>
@@ -148,75 +149,6 @@ void writeNewFile(const QString &fileName, const QByteArray &bytes)
 
 namespace {
 
-// The upper case of the character at position, one or two UTF-16 units, and its length. A
-// mapping that would change the number of units keeps the character as it is.
-char32_t upperCodePointAt(QStringView text, qsizetype position, qsizetype &length)
-{
-    const char16_t unit = text[position].unicode();
-    if (unit < 0x80) {
-        length = 1;
-        return (unit >= u'a' && unit <= u'z') ? unit - (u'a' - u'A') : unit;
-    }
-    if (QChar::isHighSurrogate(unit) && position + 1 < text.size()
-        && text[position + 1].isLowSurrogate()) {
-        length = 2;
-        const char32_t codePoint = QChar::surrogateToUcs4(unit, text[position + 1].unicode());
-        const char32_t upper = QChar::toUpper(codePoint);
-        return QChar::requiresSurrogates(upper) ? upper : codePoint;
-    }
-    length = 1;
-    const char32_t upper = QChar::toUpper(char32_t(unit));
-    return QChar::requiresSurrogates(upper) ? char32_t(unit) : upper;
-}
-
-} // namespace
-
-namespace {
-
-constexpr char16_t FirstNonAscii = 0x80;
-
-// The upper-case code point at position, with the common ASCII case kept inline.
-inline char32_t upperAt(QStringView text, qsizetype position, qsizetype &length)
-{
-    const char16_t unit = text[position].unicode();
-    if (unit >= FirstNonAscii)
-        return upperCodePointAt(text, position, length);
-    length = 1;
-    return (unit >= u'a' && unit <= u'z') ? unit - (u'a' - u'A') : unit;
-}
-
-} // namespace
-
-bool MemIniFile::CaseBlindKey::operator==(const CaseBlindKey &other) const
-{
-    if (text.size() != other.text.size())
-        return false;
-    if (text == other.text)
-        return true;
-    qsizetype length = 0;
-    qsizetype otherLength = 0;
-    for (qsizetype position = 0; position < text.size(); position += length) {
-        if (upperAt(text, position, length) != upperAt(other.text, position, otherLength)
-            || length != otherLength)
-            return false;
-    }
-    return true;
-}
-
-size_t qHash(const MemIniFile::CaseBlindKey &key, size_t seed) noexcept
-{
-    // FNV-1a over the upper-case code points: equal keys in any letter case hash alike.
-    constexpr size_t FnvOffset = 14695981039346656037ULL;
-    constexpr size_t FnvPrime = 1099511628211ULL;
-    size_t hash = seed ^ FnvOffset;
-    qsizetype length = 0;
-    for (qsizetype position = 0; position < key.text.size(); position += length)
-        hash = (hash ^ upperAt(key.text, position, length)) * FnvPrime;
-    return hash;
-}
-
-namespace {
-
 // Opens fileName for reading, or gives nothing when there is no such file. Opened without
 // waiting, so that a FIFO in place of the file cannot block, and kept only once it shows to be
 // a regular file: a device would never end or would be written over. Throws FileOpenError.
@@ -351,32 +283,6 @@ void MemIniFile::parseText(const QString &text)
                 stored = keep(line.key.toString() + KeySeparator + line.value.toString());
             m_sections.back().lines.append(stored);
         });
-}
-
-bool MemIniFile::sameIgnoringCase(QStringView first, QStringView second)
-{
-    return CaseBlindKey { first } == CaseBlindKey { second };
-}
-
-size_t MemIniFile::caseBlindHash(QStringView text)
-{
-    return qHash(CaseBlindKey { text }, 0);
-}
-
-QString MemIniFile::upperCaseKeepingLength(const QString &text)
-{
-    QString upper;
-    upper.reserve(text.size());
-    qsizetype length = 0;
-    for (qsizetype position = 0; position < text.size(); position += length) {
-        const char32_t codePoint = upperCodePointAt(text, position, length);
-        if (length == 2)
-            upper.append(QChar(QChar::highSurrogate(codePoint)))
-                .append(QChar(QChar::lowSurrogate(codePoint)));
-        else
-            upper.append(QChar(char16_t(codePoint)));
-    }
-    return upper;
 }
 
 QStringView MemIniFile::keep(QString text)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/CaseBlindText.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QString>
@@ -21,6 +23,11 @@
 //
 // Names and lines view the loaded text, or text written since, kept in storage that never moves:
 // a large file costs no allocation per line.
+//
+// The program uses the constructor, the five operations named after the design's
+// (ReadSections, ReadString, WriteString, EraseSection, UpdateFile) and readLines() for the
+// history listing. fromBytes(), toBytes() and sections() show a copy exactly as the rules read
+// and write it, for the tests, the fuzzer and the benchmarks.
 class MemIniFile
 {
 public:
@@ -87,28 +94,7 @@ public:
 
     const std::vector<Section> &sections() const { return m_sections; }
 
-    // Position in sections() of the last section named name, or -1.
-    qsizetype sectionOf(QStringView name) const;
-    // The value of key in sections()[section], viewing the copy's text, which stays in place
-    // while the copy lives, even when it is moved or written to; a null view when absent.
-    QStringView valueOf(qsizetype section, QStringView key) const;
-
-    // Upper case that keeps the length of the text, so names compare character by character.
-    static QString upperCaseKeepingLength(const QString &text);
-    // Whether two names or keys match by the lookup rules, and a hash that agrees with that.
-    static bool sameIgnoringCase(QStringView first, QStringView second);
-    static size_t caseBlindHash(QStringView text);
-
 private:
-    // A name compared and hashed with letter case ignored. It views text owned by the copy, so
-    // indexing allocates nothing per entry.
-    struct CaseBlindKey
-    {
-        QStringView text;
-        bool operator==(const CaseBlindKey &other) const;
-    };
-    friend size_t qHash(const CaseBlindKey &key, size_t seed) noexcept;
-
     MemIniFile() = default;
     void parse(const QByteArray &bytes);
     void parseText(const QString &text);
@@ -118,6 +104,11 @@ private:
     void buildIndex() const;
     qsizetype findSection(const QString &name) const;
     qsizetype findLine(qsizetype section, QStringView key) const;
+    // Position in sections() of the last section named name, or -1.
+    qsizetype sectionOf(QStringView name) const;
+    // The value of key in sections()[section], viewing the copy's text, which stays in place
+    // while the copy lives, even when it is moved or written to; a null view when absent.
+    QStringView valueOf(qsizetype section, QStringView key) const;
     void keepUnreadableBytes();
 
     QString m_fileName;

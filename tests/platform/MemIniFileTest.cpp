@@ -271,15 +271,6 @@ TEST(MemIniFileLookup, NonAsciiLettersMatchInAnyCase)
         u"1");
 }
 
-TEST(MemIniFileLookup, UpperCaseKeepsTheLength)
-{
-    for (const QString &text :
-        { QStringLiteral("straße"), QStringLiteral("ŉ ǰ ﬀ"), QStringLiteral("\U00010428x") }) {
-        EXPECT_EQ(MemIniFile::upperCaseKeepingLength(text).size(), text.size())
-            << text.toStdString();
-    }
-}
-
 class MemIniFileOnDisk : public testing::Test
 {
 protected:

@@ -30,11 +30,6 @@ constexpr auto NoLockReason
 constexpr auto FolderFailure = "The folder \"%1\" could not be created: %2";
 constexpr mode_t NewFolderMode = 0777;
 
-QString systemReason(int errorNumber)
-{
-    return QString::fromLocal8Bit(std::strerror(errorNumber));
-}
-
 // The first level of folder that is no folder and cannot become one, with the system's reason;
 // the empty text when every level is a folder. QDir::mkpath tells only that it failed.
 QString whyNoFolder(const QString &folder)

@@ -28,11 +28,6 @@ constexpr mode_t PrivateMode = 0600;
 constexpr mode_t PermissionBits = 07777;
 constexpr auto LeftoverPattern = "^%1%2[A-Za-z0-9]{%3}$";
 
-QString systemReason(int errorNumber)
-{
-    return QString::fromLocal8Bit(std::strerror(errorNumber));
-}
-
 QString randomLetters()
 {
     QString letters;
@@ -96,12 +91,29 @@ QString AtomicFile::linkTarget(const QString &fileName)
     return info.filePath();
 }
 
+void AtomicFile::createNew(const QString &fileName, const QByteArray &bytes)
+{
+    const QByteArray path = QFile::encodeName(fileName);
+    const int descriptor = ::open(
+        path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, NewFileMode);
+    if (descriptor < 0)
+        throw FileWriteError(fileName, systemReason(errno));
+    if (const int failure = writeAndClose(descriptor, bytes)) {
+        // A partial copy would only look like a whole one.
+        ::unlink(path.constData());
+        throw FileWriteError(fileName, systemReason(failure));
+    }
+}
+
 void AtomicFile::replace(const QString &fileName, const QByteArray &bytes)
 {
     const QString target = linkTarget(fileName);
     const QByteArray targetPath = QFile::encodeName(target);
     struct stat existing = {};
     const bool exists = ::stat(targetPath.constData(), &existing) == 0;
+    // Only a regular file is replaced: a device, a FIFO or a folder would be put aside.
+    if (exists && !wrongKindReason(existing.st_mode).isEmpty())
+        throw FileWriteError(fileName, wrongKindReason(existing.st_mode));
 
     QByteArray temporaryPath;
     int descriptor = -1;

@@ -12,11 +12,15 @@
 class AtomicFile
 {
 public:
-    // Writes bytes as fileName. A link is followed and stays a link; its file is replaced, with
-    // the permissions it had. Only in a folder that refuses new files is an existing file
-    // written in place, which is not safe from a crash but the one way left. Throws
-    // FileWriteError naming fileName.
+    // Writes bytes as fileName. Only a regular file, or none, is replaced. A link is followed and
+    // stays a link; its file is replaced, with the permissions it had. Only in a folder that
+    // refuses new files is an existing file written in place, which is not safe from a crash but
+    // the one way left. Throws FileWriteError naming fileName.
     static void replace(const QString &fileName, const QByteArray &bytes);
+
+    // Writes bytes as a new file, which must not exist yet, and syncs them to disk. Throws
+    // FileWriteError; a partial file does not stay.
+    static void createNew(const QString &fileName, const QByteArray &bytes);
 
     // Removes what replace() of fileName left behind when it was stopped, those at least age
     // old, and nothing else; returns how many went. Run it only while no other program can be

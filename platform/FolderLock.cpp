@@ -1,5 +1,7 @@
 #include "FolderLock.h"
 
+#include "platform/PlatformErrors.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QEventLoop>
@@ -85,7 +87,7 @@ bool FolderLock::tryLock()
 void FolderLock::fail(int errorNumber)
 {
     m_state = State::Unavailable;
-    m_reason = QString::fromLocal8Bit(std::strerror(errorNumber));
+    m_reason = systemReason(errorNumber);
     if (m_descriptor >= 0)
         ::close(std::exchange(m_descriptor, -1));
 }

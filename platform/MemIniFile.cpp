@@ -30,7 +30,6 @@ constexpr QChar KeySeparator = u'=';
 constexpr char16_t HighestBlank = 32;
 const QString UnreadableSuffix = QStringLiteral(".unreadable-");
 const QString KeepFileTimeFormat = QStringLiteral("yyyyMMdd-HHmmss");
-constexpr auto NotRegularFile = "Not a regular file";
 
 QStringView trimmed(QStringView text)
 {
@@ -79,19 +78,6 @@ void scanLines(QStringView text, bool &inSection, OnSection onSection, OnLine on
     }
 }
 
-QString systemReason(int errorNumber)
-{
-    return QString::fromLocal8Bit(std::strerror(errorNumber));
-}
-
-// Why a file of this kind is no place for the history, or the empty text for a regular file.
-QString wrongKindReason(mode_t mode)
-{
-    if (S_ISDIR(mode))
-        return systemReason(EISDIR);
-    return S_ISREG(mode) ? QString() : QString::fromLatin1(NotRegularFile);
-}
-
 // The lines that begin with "[" and end with "]" before their LF: headers already, without any
 // trimming. Headers with blanks around them, or lines ended by CR alone, are not counted.
 qsizetype countPlainHeaders(QStringView text)
@@ -110,39 +96,6 @@ qsizetype countPlainHeaders(QStringView text)
         start = end + 1;
     }
     return count;
-}
-
-// Qt's buffered files report a short write (a full disk, a size limit) as success, so files are
-// opened unbuffered and every byte is counted; the failing call then names the reason.
-bool writeAll(QFileDevice &file, const QByteArray &bytes)
-{
-    qint64 written = 0;
-    while (written < bytes.size()) {
-        const qint64 count = file.write(bytes.constData() + written, bytes.size() - written);
-        if (count <= 0)
-            return false;
-        written += count;
-    }
-    return true;
-}
-
-// Writes bytes to a new file that must not exist yet, and makes them durable before the
-// history file is replaced.
-void writeNewFile(const QString &fileName, const QByteArray &bytes)
-{
-    QFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered))
-        throw FileWriteError(fileName, file.errorString());
-    QString failure;
-    if (!writeAll(file, bytes))
-        failure = file.errorString();
-    else if (::fsync(file.handle()) != 0)
-        failure = systemReason(errno);
-    if (!failure.isEmpty()) {
-        // A partial copy would only look like a kept history.
-        file.remove();
-        throw FileWriteError(fileName, failure);
-    }
 }
 
 } // namespace
@@ -452,21 +405,13 @@ void MemIniFile::keepUnreadableBytes()
     QString keepName = base;
     for (int counter = 2; QFileInfo::exists(keepName); ++counter)
         keepName = base + u'-' + QString::number(counter);
-    writeNewFile(keepName, m_unreadableBytes);
+    AtomicFile::createNew(keepName, m_unreadableBytes);
     m_unreadableBytes.clear();
     m_hasUnreadableBytes = false;
 }
 
 void MemIniFile::UpdateFile()
 {
-    // Only a regular file is replaced: the save would put a file in place of a device, or of
-    // whatever a link leads to, outside the history's folder.
-    struct stat status = {};
-    if (::stat(QFile::encodeName(m_fileName).constData(), &status) == 0) {
-        const QString wrongKind = wrongKindReason(status.st_mode);
-        if (!wrongKind.isEmpty())
-            throw FileWriteError(m_fileName, wrongKind);
-    }
     if (m_hasUnreadableBytes)
         keepUnreadableBytes();
     AtomicFile::replace(m_fileName, toBytes());

@@ -2,7 +2,25 @@
 
 #include <QString>
 
+#include <cerrno>
+#include <cstring>
 #include <stdexcept>
+#include <sys/stat.h>
+
+// The system's reason for an error number, as messages show it.
+inline QString systemReason(int errorNumber)
+{
+    return QString::fromLocal8Bit(std::strerror(errorNumber));
+}
+
+// Why a file of this kind (st_mode) can stand for none of our files, or the empty text for a
+// regular file.
+inline QString wrongKindReason(mode_t mode)
+{
+    if (S_ISDIR(mode))
+        return systemReason(EISDIR);
+    return S_ISREG(mode) ? QString() : QStringLiteral("Not a regular file");
+}
 
 // The errors that the platform pieces raise to their callers. Handlers let them travel to the
 // application's error box (ApplicationErrorBox), which shows message().

@@ -59,7 +59,7 @@ void addRule(QWidget *parent, const char *name, int top)
 }
 
 // A label whose link opens on a click only: a left press and release both on it. Qt's own
-// label also opens it on a release that follows no press.
+// label also opens it on a release that follows no press, and twice on a double click.
 class ClickableLinkLabel : public QLabel
 {
 public:
@@ -79,6 +79,16 @@ protected:
             return;
         }
         QLabel::mouseReleaseEvent(event);
+    }
+    void mouseDoubleClickEvent(QMouseEvent *event) override
+    {
+        // The second press of a double click starts no click of its own: the link opens once.
+        if (event->button() == Qt::LeftButton) {
+            m_leftPressed = false;
+            event->accept();
+            return;
+        }
+        QLabel::mouseDoubleClickEvent(event);
     }
 
 private:

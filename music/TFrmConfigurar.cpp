@@ -120,11 +120,17 @@ void TFrmConfigurar::LstBoxCancionesDblClick()
 
 bool TFrmConfigurar::eventFilter(QObject *watched, QEvent *event)
 {
-    // The left button's double click only: the right and middle buttons choose nothing.
-    if (watched == LstBoxCanciones->viewport() && event->type() == QEvent::MouseButtonDblClick
-        && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+    const bool press
+        = event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick;
+    if (watched != LstBoxCanciones->viewport() || !press)
+        return QDialog::eventFilter(watched, event);
+    // Only the left button chooses: the right and middle buttons neither select a row, which
+    // Play would then start unasked, nor play one with a double click.
+    if (static_cast<QMouseEvent *>(event)->button() != Qt::LeftButton)
+        return true;
+    if (event->type() == QEvent::MouseButtonDblClick) {
         LstBoxCancionesDblClick();
         return true;
     }
-    return QDialog::eventFilter(watched, event);
+    return false;
 }

@@ -361,8 +361,12 @@ private Q_SLOTS:
         QTest::mouseRelease(about.LblAppSitioWeb, Qt::LeftButton, {}, onLink);
         QTest::mousePress(about.LblAppSitioWeb, Qt::LeftButton, {}, onLink);
         QTest::mouseRelease(about.LblAppSitioWeb, Qt::LeftButton, {}, QPoint(-20, -20));
+        // A double click is one click: its second press and release open nothing more.
+        QTest::mouseClick(about.LblAppSitioWeb, Qt::LeftButton, {}, onLink);
+        QTest::mouseDClick(about.LblAppSitioWeb, Qt::LeftButton, {}, onLink);
+        QTest::mouseRelease(about.LblAppSitioWeb, Qt::LeftButton, {}, onLink);
         QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
-        QCOMPARE(recorder.opened.size(), 2);
+        QCOMPARE(recorder.opened.size(), 3);
         QCOMPARE(recorder.opened.first(), QUrl(QStringLiteral("https://www.example.org/brivando")));
         QVERIFY(about.isVisible());
 

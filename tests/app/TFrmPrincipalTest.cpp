@@ -162,6 +162,37 @@ private Q_SLOTS:
         QVERIFY(!m_window->statusBar()->isSizeGripEnabled());
     }
 
+    void statusLineShowsItsWidestTextsWhole_data()
+    {
+        QTest::addColumn<int>("desktopPointSize");
+        QTest::newRow("desktop default") << 0;
+        QTest::newRow("14 pt") << 14;
+        QTest::newRow("16 pt") << 16;
+    }
+    void statusLineShowsItsWidestTextsWhole()
+    {
+        QFETCH(int, desktopPointSize);
+        const QFont desktopDefault = QApplication::font();
+        const auto restore = qScopeGuard([&] { QApplication::setFont(desktopDefault); });
+        if (desktopPointSize > 0) {
+            QFont desktop = desktopDefault;
+            desktop.setPointSize(desktopPointSize);
+            QApplication::setFont(desktop);
+        }
+        const QSize windowSize = m_window->size();
+        const QStringList widest { u"Occurrences found: 20/20    "_s, u"Failed attempts: 99999"_s,
+            u"Elapsed time: 999:59"_s };
+        for (int panel = 0; panel < 3; ++panel) {
+            QLabel *label = m_window->statusPanel(panel);
+            label->setText(widest.at(panel));
+            QVERIFY2(label->sizeHint().width() <= label->width(), qPrintable(label->text()));
+            QVERIFY2(label->sizeHint().height() <= label->height(), qPrintable(label->text()));
+        }
+        QCOMPARE(m_window->statusBar()->height(), TFrmPrincipal::StatusBarHeight);
+        QCOMPARE(m_window->board()->size(), QSize(736, 488 - TFrmPrincipal::StatusBarHeight));
+        QCOMPARE(m_window->width(), windowSize.width());
+    }
+
     void menusReadAsDesigned()
     {
         QStringList captions;

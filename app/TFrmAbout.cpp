@@ -38,6 +38,7 @@ constexpr QRect OkGeometry(294, 122, 75, 25);
 
 constexpr auto Author = "by the Brivando developers";
 constexpr auto Licence = "MIT";
+constexpr auto PictureName = "Brivando emblem";
 constexpr auto Dedication
     = "For everyone who still plays with cards.\nHave fun and train your memory!";
 constexpr auto WebScheme = "https://";
@@ -116,6 +117,7 @@ TFrmAbout::TFrmAbout(QWidget *parent)
     : FixedDialog(ClientWidth, ClientHeight, parent)
 {
     auto *picture = addLabel(this, "Image1", QString(), PictureGeometry);
+    picture->setAccessibleName(QString::fromLatin1(PictureName));
     picture->setPixmap(
         QIcon(QStringLiteral(":/about.png")).pixmap(picture->size(), devicePixelRatioF()));
 

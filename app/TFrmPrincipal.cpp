@@ -6,6 +6,7 @@
 #include "PictureList.h"
 #include "StatusLineFont.h"
 #include "TFrmAbout.h"
+#include "assets/FacePictures.h"
 #include "game/StatusTexts.h"
 #include "history/TFrmGuardarJuego.h"
 #include "history/TFrmHistorial.h"
@@ -108,6 +109,22 @@ CardGame::MouseButton gameButton(Qt::MouseButton button)
     }
 }
 
+// What a screen reader says of a card: where it lies, counted from 1 as a player counts, and
+// what it shows.
+QString cardName(int tag, const QString &showing)
+{
+    return QStringLiteral("row %1, column %2, %3")
+        .arg(tag / Columns + 1)
+        .arg(tag % Columns + 1)
+        .arg(showing);
+}
+
+QString faceName(int face)
+{
+    const std::string_view name = FacePictures.at(face).name;
+    return QString::fromLatin1(name.data(), qsizetype(name.size()));
+}
+
 } // namespace
 
 const QString TFrmPrincipal::HowToPlayText = QStringLiteral(
@@ -159,6 +176,7 @@ QWidget *TFrmPrincipal::board() const
 void TFrmPrincipal::createBoard()
 {
     auto *surface = new BoardSurface(this);
+    surface->setAccessibleName(QStringLiteral("Board"));
     for (int tag = 0; tag < GameState::CardCount; ++tag) {
         auto *card = new CardImage(tag, surface);
         card->setObjectName(QStringLiteral("Image%1").arg(ControlNumbers[tag]));
@@ -383,12 +401,14 @@ void TFrmPrincipal::showBack(int tag)
 {
     m_cards.at(tag)->clearPicture();
     showFromList(*m_ImageList2, 0, tag);
+    m_cards.at(tag)->setAccessibleName(cardName(tag, QStringLiteral("face down")));
     m_cards.at(tag)->repaint();
 }
 
 void TFrmPrincipal::showFace(int tag, int face, Repaint repaint)
 {
     showFromList(*m_ImageList1, face, tag);
+    m_cards.at(tag)->setAccessibleName(cardName(tag, faceName(face)));
     if (repaint == Repaint::Now)
         m_cards.at(tag)->repaint();
     else
@@ -399,6 +419,7 @@ void TFrmPrincipal::showFoundMarker(int tag)
 {
     m_cards.at(tag)->clearPicture();
     showFromList(*m_ImageList2, 1, tag);
+    m_cards.at(tag)->setAccessibleName(cardName(tag, QStringLiteral("found")));
     m_cards.at(tag)->repaint();
 }
 

@@ -22,6 +22,7 @@ constexpr int ListRowHeight = 13;
 
 const QString Title = QStringLiteral("Select Song");
 const QString Label1Caption = QStringLiteral("Song list:");
+const QString ListName = QStringLiteral("Song list");
 const QString PlayCaption = QStringLiteral("Play");
 const QString CancelCaption = QStringLiteral("Cancel");
 
@@ -51,6 +52,10 @@ void TFrmConfigurar::buildLayout()
     LstBoxCanciones->setUniformItemSizes(true);
     LstBoxCanciones->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     LstBoxCanciones->viewport()->installEventFilter(this);
+    // A list takes no name from its label, so it is named for screen readers as well as tied
+    // to the label; the caption has no mnemonic, so no shortcut comes with it.
+    LstBoxCanciones->setAccessibleName(ListName);
+    Label1->setBuddy(LstBoxCanciones);
 
     LblReproActual = new QLabel(this);
     LblReproActual->setObjectName(QStringLiteral("LblReproActual"));

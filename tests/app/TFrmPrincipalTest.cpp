@@ -7,6 +7,7 @@
 #include "BoardChecks.h"
 #include "RecordingPlayer.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QDesktopServices>
@@ -295,6 +296,50 @@ private Q_SLOTS:
         QCOMPARE(m_app->game.FailedAttempts, 0);
     }
 
+    void cardsTellScreenReadersWhereTheyAreAndWhatTheyShow()
+    {
+        const auto spoken = [](QWidget *widget) {
+            return QAccessible::queryAccessibleInterface(widget)->text(QAccessible::Name);
+        };
+        const auto card = [this](int tag) { return m_window->card(tag); };
+        QCOMPARE(spoken(m_window->board()), u"Board"_s);
+        QCOMPARE(spoken(card(0)), u"row 1, column 1, face down"_s);
+        QCOMPARE(spoken(card(11)), u"row 2, column 4, face down"_s);
+        QCOMPARE(spoken(card(39)), u"row 5, column 8, face down"_s);
+
+        // The apple (the first face picture) as it turns, is paired and found.
+        int apple = 0;
+        while (m_app->game.Board[apple].Face != 0)
+            ++apple;
+        const int partner = partnerOf(apple);
+        const auto place
+            = [](int tag) { return u"row %1, column %2, "_s.arg(tag / 8 + 1).arg(tag % 8 + 1); };
+        QTest::mouseClick(card(apple), Qt::LeftButton);
+        QCOMPARE(spoken(card(apple)), place(apple) + u"red apple"_s);
+        QTest::mouseClick(card(partner), Qt::LeftButton);
+        QCOMPARE(spoken(card(partner)), place(partner) + u"red apple"_s);
+        rightReleaseAt(card(apple), QPoint(5, 5));
+        QCOMPARE(spoken(card(apple)), place(apple) + u"found"_s);
+        QCOMPARE(spoken(card(partner)), place(partner) + u"found"_s);
+
+        // A miss names both pictures, then turns face down again.
+        const auto faceDownWhere = [this](auto &&condition) {
+            int tag = 0;
+            while (m_app->game.Board[tag].FaceUp || !condition(tag))
+                ++tag;
+            return tag;
+        };
+        const int first = faceDownWhere([](int) { return true; });
+        const int second = faceDownWhere(
+            [&](int tag) { return m_app->game.Board[tag].Face != m_app->game.Board[first].Face; });
+        QTest::mouseClick(card(first), Qt::LeftButton);
+        QTest::mouseClick(card(second), Qt::LeftButton);
+        QVERIFY(!spoken(card(second)).endsWith(u"face down"_s));
+        rightReleaseAt(card(first), QPoint(5, 5));
+        QCOMPARE(spoken(card(first)), place(first) + u"face down"_s);
+        QCOMPARE(spoken(card(second)), place(second) + u"face down"_s);
+    }
+
     void pairShowsFoundMarkers()
     {
         const int partner = partnerOf(0);
@@ -404,6 +449,10 @@ private Q_SLOTS:
         QTest::keyClick(&about, Qt::Key_Return);
         QVERIFY(!about.isVisible());
         QCOMPARE(about.result(), int(QDialog::Accepted));
+        // A screen reader names the picture.
+        QCOMPARE(QAccessible::queryAccessibleInterface(about.findChild<QLabel *>(u"Image1"_s))
+                     ->text(QAccessible::Name),
+            u"Brivando emblem"_s);
     }
 
     void errorInAHandlerIsShownAndTheProgramGoesOn()

@@ -4,6 +4,7 @@
 #include "DialogTestSupport.h"
 #include "TempFolder.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
@@ -27,6 +28,7 @@ private Q_SLOTS:
     void cleanup();
 
     void createsAtItsPlace();
+    void screenReadersNameTheFieldAndThePicture();
     void enterSavesTheResult();
     void emptyNameDoesNothing();
     void blanksOnlyNameIsSaved();
@@ -102,6 +104,20 @@ void TestFrmGuardarJuego::createsAtItsPlace()
     m_dialog->show();
     QCOMPARE(offsetFromScreenCentre(*m_dialog), QPoint());
     QCOMPARE(m_dialog->focusWidget(), m_dialog->EditNombre);
+}
+
+void TestFrmGuardarJuego::screenReadersNameTheFieldAndThePicture()
+{
+    const auto spoken = [](QWidget *widget) {
+        return QAccessible::queryAccessibleInterface(widget)->text(QAccessible::Name);
+    };
+    QCOMPARE(spoken(m_dialog->EditNombre), QStringLiteral("Enter your name:"));
+    QCOMPARE(spoken(m_dialog->Image1), QStringLiteral("Star"));
+    // The field and its label know each other, so a screen reader reads the label with it.
+    QAccessibleInterface *field = QAccessible::queryAccessibleInterface(m_dialog->EditNombre);
+    const auto labels = field->relations(QAccessible::Label);
+    QCOMPARE(labels.size(), 1);
+    QCOMPARE(labels.first().first->text(QAccessible::Name), QStringLiteral("Enter your name:"));
 }
 
 void TestFrmGuardarJuego::enterSavesTheResult()

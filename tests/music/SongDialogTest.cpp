@@ -5,6 +5,7 @@
 #include "platform/MciCommandText.h"
 #include "platform/RandomSource.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -160,6 +161,10 @@ void SongDialogTest::layoutMatchesTheClassicForm()
     QCOMPARE(label1->text(), QStringLiteral("Song list:"));
     QCOMPARE(label1->geometry().topLeft(), QPoint(8, 8));
     QVERIFY2(label1->width() >= label1->sizeHint().width(), "the caption shows whole");
+    // A screen reader names the list, and reads its caption with it.
+    QAccessibleInterface *list = QAccessible::queryAccessibleInterface(m_dialog->LstBoxCanciones);
+    QCOMPARE(list->text(QAccessible::Name), QStringLiteral("Song list"));
+    QCOMPARE(label1->buddy(), m_dialog->LstBoxCanciones);
 }
 
 void SongDialogTest::selectSongNamesTheSongPlaying()

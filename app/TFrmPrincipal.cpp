@@ -217,8 +217,11 @@ void TFrmPrincipal::fitStatusFont()
     QList<StatusLineFont::Fit> texts;
     for (int i = 0; i < int(m_panels.size()); ++i)
         texts.append({ widest.at(i), m_panels[i]->contentsRect().width() - m_panels[i]->indent() });
+    // The desktop's status-bar font, read from the application: when the desktop font changes,
+    // this window hears of it before its status bar has taken the new font.
+    const QFont desktop = QApplication::font(statusBar());
     const QFont font
-        = StatusLineFont::fitting(statusBar()->font(), texts, m_panels[0]->contentsRect().height());
+        = StatusLineFont::fitting(desktop, texts, m_panels[0]->contentsRect().height());
     m_panels[0]->parentWidget()->setFont(font);
 }
 

@@ -1,6 +1,7 @@
 #include "app/TFrmPrincipal.h"
 #include "app/ApplicationState.h"
 #include "app/CardImage.h"
+#include "app/StatusLineFont.h"
 #include "app/TFrmAbout.h"
 #include "platform/forms/ApplicationErrorBox.h"
 
@@ -167,6 +168,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<int>("desktopPointSize");
         QTest::newRow("desktop default") << 0;
+        QTest::newRow("6 pt") << 6;
         QTest::newRow("14 pt") << 14;
         QTest::newRow("16 pt") << 16;
     }
@@ -180,18 +182,45 @@ private Q_SLOTS:
             desktop.setPointSize(desktopPointSize);
             QApplication::setFont(desktop);
         }
-        const QSize windowSize = m_window->size();
+        // A window made under the desktop's font, as at start-up.
+        TFrmPrincipal window(*m_app);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
         const QStringList widest { u"Occurrences found: 20/20    "_s, u"Failed attempts: 99999"_s,
             u"Elapsed time: 999:59"_s };
         for (int panel = 0; panel < 3; ++panel) {
-            QLabel *label = m_window->statusPanel(panel);
+            QLabel *label = window.statusPanel(panel);
             label->setText(widest.at(panel));
             QVERIFY2(label->sizeHint().width() <= label->width(), qPrintable(label->text()));
             QVERIFY2(label->sizeHint().height() <= label->height(), qPrintable(label->text()));
+            // Never larger than the desktop's own font.
+            QVERIFY(QFontInfo(label->font()).pixelSize()
+                <= QFontInfo(QApplication::font()).pixelSize());
         }
-        QCOMPARE(m_window->statusBar()->height(), TFrmPrincipal::StatusBarHeight);
-        QCOMPARE(m_window->board()->size(), QSize(736, 488 - TFrmPrincipal::StatusBarHeight));
-        QCOMPARE(m_window->width(), windowSize.width());
+        QCOMPARE(window.statusBar()->height(), TFrmPrincipal::StatusBarHeight);
+        QCOMPARE(window.board()->size(), QSize(736, 488 - TFrmPrincipal::StatusBarHeight));
+        QCOMPARE(window.width(), m_window->width());
+    }
+
+    void statusLineFontShrinksOnlyAsFarAsItMust()
+    {
+        QFont desktop = QApplication::font();
+        desktop.setPixelSize(16);
+        const QFontMetrics metrics(desktop);
+        const QString text = u"Failed attempts: 99999"_s;
+        const int width = metrics.horizontalAdvance(text);
+        const int lots = 10 * width;
+        QCOMPARE(
+            StatusLineFont::fitting(desktop, { { text, width } }, metrics.height()).pixelSize(),
+            16);
+        for (const auto &[room, height] :
+            { std::pair { width - 1, lots }, std::pair { lots, metrics.height() - 1 } }) {
+            const QFont fitted = StatusLineFont::fitting(desktop, { { text, room } }, height);
+            QVERIFY(fitted.pixelSize() < 16);
+            QVERIFY(QFontMetrics(fitted).horizontalAdvance(text) <= room);
+            QVERIFY(QFontMetrics(fitted).height() <= height);
+            QCOMPARE(fitted.family(), desktop.family());
+        }
     }
 
     void menusReadAsDesigned()

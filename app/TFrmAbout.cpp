@@ -38,6 +38,7 @@ constexpr QRect OkGeometry(294, 122, 75, 25);
 
 constexpr auto Author = "by the Brivando developers";
 constexpr auto Licence = "MIT";
+constexpr auto PictureName = "Brivando emblem";
 constexpr auto Dedication
     = "For everyone who still plays with cards.\nHave fun and train your memory!";
 constexpr auto WebScheme = "https://";
@@ -59,7 +60,7 @@ void addRule(QWidget *parent, const char *name, int top)
 }
 
 // A label whose link opens on a click only: a left press and release both on it. Qt's own
-// label also opens it on a release that follows no press.
+// label also opens it on a release that follows no press, and twice on a double click.
 class ClickableLinkLabel : public QLabel
 {
 public:
@@ -79,6 +80,16 @@ protected:
             return;
         }
         QLabel::mouseReleaseEvent(event);
+    }
+    void mouseDoubleClickEvent(QMouseEvent *event) override
+    {
+        // The second press of a double click starts no click of its own: the link opens once.
+        if (event->button() == Qt::LeftButton) {
+            m_leftPressed = false;
+            event->accept();
+            return;
+        }
+        QLabel::mouseDoubleClickEvent(event);
     }
 
 private:
@@ -106,6 +117,7 @@ TFrmAbout::TFrmAbout(QWidget *parent)
     : FixedDialog(ClientWidth, ClientHeight, parent)
 {
     auto *picture = addLabel(this, "Image1", QString(), PictureGeometry);
+    picture->setAccessibleName(QString::fromLatin1(PictureName));
     picture->setPixmap(
         QIcon(QStringLiteral(":/about.png")).pixmap(picture->size(), devicePixelRatioF()));
 

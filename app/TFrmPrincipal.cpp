@@ -4,7 +4,10 @@
 #include "BoardSurface.h"
 #include "CardImage.h"
 #include "PictureList.h"
+#include "StatusLineFont.h"
 #include "TFrmAbout.h"
+#include "assets/FacePictures.h"
+#include "game/StatusTexts.h"
 #include "history/TFrmGuardarJuego.h"
 #include "history/TFrmHistorial.h"
 #include "music/TFrmConfigurar.h"
@@ -12,6 +15,9 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
+#include <QIcon>
 #include <QLabel>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -52,12 +58,43 @@ constexpr std::array<PanelLayout, 3> Panels { {
     { 570, TFrmPrincipal::ClientWidth - 570, Qt::AlignLeft | Qt::AlignVCenter },
 } };
 
+// The room between a panel's bevel and its text, fixed so that the room left for the text is
+// known when the font is chosen.
+constexpr int PanelIndent = 3;
+
+// The longest texts the status line is made to hold whole: a finished game, failed attempts
+// and minutes beyond what a player reaches.
+constexpr int MostFailedAttemptsShown = 99999;
+constexpr int MostMinutesShown = 999;
+constexpr int LastSecond = 59;
+
+QStringList widestStatusTexts()
+{
+    return { StatusTexts::pairsFound(GameState::PairCount),
+        StatusTexts::failedAttempts(MostFailedAttemptsShown),
+        StatusTexts::elapsedTime(StatusTexts::clockText(MostMinutesShown, LastSecond)) };
+}
+
 QStringList facePictures()
 {
     QStringList paths;
     for (int face = 0; face < GameState::PairCount; ++face)
         paths << QStringLiteral(":/faces/face%1.png").arg(face, 2, 10, QLatin1Char('0'));
     return paths;
+}
+
+// Every size the program carries, so that task switchers and docks get a sharp picture at
+// theirs, up to 256 px; an icon of one size would be scaled up and blurred there.
+QIcon applicationIcon()
+{
+    QIcon icon;
+    const QDir folder(QStringLiteral(":/icons"));
+    for (const QString &name :
+        folder.entryList({ QStringLiteral("brivando-*.png") }, QDir::Files)) {
+        const int side = QFileInfo(name).baseName().section(u'-', 1).toInt();
+        icon.addFile(folder.filePath(name), QSize(side, side));
+    }
+    return icon;
 }
 
 CardGame::MouseButton gameButton(Qt::MouseButton button)
@@ -70,6 +107,22 @@ CardGame::MouseButton gameButton(Qt::MouseButton button)
     default:
         return CardGame::MouseButton::Middle;
     }
+}
+
+// What a screen reader says of a card: where it lies, counted from 1 as a player counts, and
+// what it shows.
+QString cardName(int tag, const QString &showing)
+{
+    return QStringLiteral("row %1, column %2, %3")
+        .arg(tag / Columns + 1)
+        .arg(tag % Columns + 1)
+        .arg(showing);
+}
+
+QString faceName(int face)
+{
+    const std::string_view name = FacePictures.at(face).name;
+    return QString::fromLatin1(name.data(), qsizetype(name.size()));
 }
 
 } // namespace
@@ -91,7 +144,7 @@ TFrmPrincipal::TFrmPrincipal(ApplicationState &app, QWidget *parent)
 {
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
         | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-    setWindowIcon(QIcon(QStringLiteral(":/icons/brivando-48.png")));
+    setWindowIcon(applicationIcon());
     createBoard();
     createStatusBar();
     createMenus();
@@ -123,6 +176,7 @@ QWidget *TFrmPrincipal::board() const
 void TFrmPrincipal::createBoard()
 {
     auto *surface = new BoardSurface(this);
+    surface->setAccessibleName(QStringLiteral("Board"));
     for (int tag = 0; tag < GameState::CardCount; ++tag) {
         auto *card = new CardImage(tag, surface);
         card->setObjectName(QStringLiteral("Image%1").arg(ControlNumbers[tag]));
@@ -149,10 +203,34 @@ void TFrmPrincipal::createStatusBar()
         auto *label = new QLabel(panels);
         label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         label->setAlignment(Panels[i].alignment);
+        label->setIndent(PanelIndent);
         label->setGeometry(Panels[i].left, 0, Panels[i].width, StatusBarHeight);
         m_panels[i] = label;
     }
     setStatusBar(bar);
+    fitStatusFont();
+}
+
+void TFrmPrincipal::fitStatusFont()
+{
+    const QStringList widest = widestStatusTexts();
+    QList<StatusLineFont::Fit> texts;
+    for (int i = 0; i < int(m_panels.size()); ++i)
+        texts.append({ widest.at(i), m_panels[i]->contentsRect().width() - m_panels[i]->indent() });
+    // The desktop's status-bar font, read from the application: when the desktop font changes,
+    // this window hears of it before its status bar has taken the new font.
+    const QFont desktop = QApplication::font(statusBar());
+    const QFont font
+        = StatusLineFont::fitting(desktop, texts, m_panels[0]->contentsRect().height());
+    m_panels[0]->parentWidget()->setFont(font);
+}
+
+void TFrmPrincipal::changeEvent(QEvent *event)
+{
+    // A new desktop font: the status line fits its texts again.
+    if (event->type() == QEvent::FontChange)
+        fitStatusFont();
+    QMainWindow::changeEvent(event);
 }
 
 void TFrmPrincipal::createMenus()
@@ -326,12 +404,14 @@ void TFrmPrincipal::showBack(int tag)
 {
     m_cards.at(tag)->clearPicture();
     showFromList(*m_ImageList2, 0, tag);
+    m_cards.at(tag)->setAccessibleName(cardName(tag, QStringLiteral("face down")));
     m_cards.at(tag)->repaint();
 }
 
 void TFrmPrincipal::showFace(int tag, int face, Repaint repaint)
 {
     showFromList(*m_ImageList1, face, tag);
+    m_cards.at(tag)->setAccessibleName(cardName(tag, faceName(face)));
     if (repaint == Repaint::Now)
         m_cards.at(tag)->repaint();
     else
@@ -342,6 +422,7 @@ void TFrmPrincipal::showFoundMarker(int tag)
 {
     m_cards.at(tag)->clearPicture();
     showFromList(*m_ImageList2, 1, tag);
+    m_cards.at(tag)->setAccessibleName(cardName(tag, QStringLiteral("found")));
     m_cards.at(tag)->repaint();
 }
 

@@ -47,12 +47,14 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void changeEvent(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void FormCreate();
     void createBoard();
     void createStatusBar();
+    void fitStatusFont();
     void createMenus();
 
     // Handlers, each run through the application's error box.

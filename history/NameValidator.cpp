@@ -1,15 +1,24 @@
 #include "NameValidator.h"
 
+#include <QTextBoundaryFinder>
+
+#include <utility>
+
 namespace {
 
 constexpr char16_t FirstPrintable = 32;
 
-// The number of UTF-16 units of the character that ends just before position.
-int lengthOfCharacterBefore(const QString &text, int position)
+// The user-perceived character (grapheme cluster) that holds the unit just before position:
+// a letter with its combining marks, an emoji with its modifiers and joined emoji, a flag's
+// two halves. Returns its first unit and its length in units.
+std::pair<int, int> characterBefore(const QString &text, int position)
 {
-    const bool pair = position >= 2 && text[position - 1].isLowSurrogate()
-        && text[position - 2].isHighSurrogate();
-    return pair ? 2 : 1;
+    QTextBoundaryFinder characters(QTextBoundaryFinder::Grapheme, text);
+    characters.setPosition(position);
+    const int end = characters.isAtBoundary() ? position : int(characters.toNextBoundary());
+    characters.setPosition(end);
+    const int start = int(characters.toPreviousBoundary());
+    return { start, end - start };
 }
 
 } // namespace
@@ -57,9 +66,9 @@ void NameValidator::cutToLength(QString &input, int &position) const
     // taken from there, as a length limit drops the end of an insertion.
     while (input.size() > m_maxLength) {
         const int end = position > 0 ? position : int(input.size());
-        const int length = lengthOfCharacterBefore(input, end);
-        input.remove(end - length, length);
+        const auto [start, length] = characterBefore(input, end);
+        input.remove(start, length);
         if (position > 0)
-            position -= length;
+            position = start;
     }
 }

@@ -6,7 +6,8 @@
 // 32, line breaks from a paste included), since a name is written as a section header and must
 // stay on one line, and at most maxLength UTF-16 units made of whole characters. The limit is
 // applied after stripping, so a pasted text keeps as much of its printable part as fits; a
-// character that does not fit whole is dropped whole, never cut in half.
+// character as the reader sees it (a letter with its accents, an emoji with its modifiers and
+// joined emoji, a flag) that does not fit whole is dropped whole, never cut apart.
 class NameValidator : public QValidator
 {
     Q_OBJECT

@@ -17,6 +17,7 @@ constexpr int ClientWidth = 218;
 constexpr int ClientHeight = 145;
 constexpr auto Title = "Game Completed";
 constexpr auto StarPicture = ":/star.png";
+constexpr auto StarName = "Star";
 
 constexpr QRect StarGeometry(8, 8, 48, 48);
 constexpr QRect CongratulationGeometry(64, 8, 107, 13);
@@ -66,6 +67,7 @@ void TFrmGuardarJuego::createControls()
 {
     Image1 = new QLabel(this);
     Image1->setGeometry(StarGeometry);
+    Image1->setAccessibleName(QString::fromLatin1(StarName));
     // Through QIcon, so a HiDPI screen gets the @2x picture.
     const QPixmap star
         = QIcon(QString::fromLatin1(StarPicture)).pixmap(StarGeometry.size(), devicePixelRatioF());
@@ -88,6 +90,9 @@ void TFrmGuardarJuego::createControls()
     // The validator holds the length limit: the field's own would count before control
     // characters are stripped and could keep half of a character.
     EditNombre->setValidator(new NameValidator(MaxNameLength, EditNombre));
+    // Tied to its label, which gives it its name for screen readers; the caption has no
+    // mnemonic, so no shortcut comes with it.
+    Label4->setBuddy(EditNombre);
 
     BtnGuardar = makeButton(this, SaveText, SaveGeometry);
     BtnGuardar->setDefault(true);

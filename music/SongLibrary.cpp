@@ -5,7 +5,10 @@
 #include "platform/MciCommandText.h"
 #include "platform/RandomSource.h"
 
+#include <QCollator>
 #include <QFileInfo>
+
+#include <algorithm>
 
 namespace {
 
@@ -25,6 +28,20 @@ bool isFile(const QString &path)
     return QFileInfo(path).isFile();
 }
 
+// The folder listing comes in no stable order, so the rows are put in the order a player reads
+// a list of names in: alphabetical, letter case aside. Names equal but for case keep one order
+// too, so every start shows the same list.
+void sortByName(QStringList &rows)
+{
+    QCollator collator;
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    collator.setNumericMode(true);
+    std::sort(rows.begin(), rows.end(), [&collator](const QString &a, const QString &b) {
+        const int order = collator.compare(a, b);
+        return order != 0 ? order < 0 : a < b;
+    });
+}
+
 } // namespace
 
 SongLibrary::SongLibrary(SongState &state, RandomSource &random, CommandPlayer &player)
@@ -38,6 +55,7 @@ void SongLibrary::LoadSongList()
     for (const QString &name : FolderListing::matchingNames(m_state.SongsFolder, SongPattern)) {
         m_rows.append(withoutLastExtension(name));
     }
+    sortByName(m_rows);
 }
 
 void SongLibrary::playStartUpSong()

@@ -19,7 +19,8 @@ class SongLibrary
 public:
     SongLibrary(SongState &state, RandomSource &random, CommandPlayer &player);
 
-    // Fills the list from the songs folder, in listing order; it stays as it is for the run.
+    // Fills the list from the songs folder, ordered by name without regard to letter case; it
+    // stays as it is for the run.
     void LoadSongList();
     const QStringList &rows() const { return m_rows; }
 

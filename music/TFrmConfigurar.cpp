@@ -22,6 +22,7 @@ constexpr int ListRowHeight = 13;
 
 const QString Title = QStringLiteral("Select Song");
 const QString Label1Caption = QStringLiteral("Song list:");
+const QString ListName = QStringLiteral("Song list");
 const QString PlayCaption = QStringLiteral("Play");
 const QString CancelCaption = QStringLiteral("Cancel");
 
@@ -51,6 +52,10 @@ void TFrmConfigurar::buildLayout()
     LstBoxCanciones->setUniformItemSizes(true);
     LstBoxCanciones->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     LstBoxCanciones->viewport()->installEventFilter(this);
+    // A list takes no name from its label, so it is named for screen readers as well as tied
+    // to the label; the caption has no mnemonic, so no shortcut comes with it.
+    LstBoxCanciones->setAccessibleName(ListName);
+    Label1->setBuddy(LstBoxCanciones);
 
     LblReproActual = new QLabel(this);
     LblReproActual->setObjectName(QStringLiteral("LblReproActual"));
@@ -120,11 +125,17 @@ void TFrmConfigurar::LstBoxCancionesDblClick()
 
 bool TFrmConfigurar::eventFilter(QObject *watched, QEvent *event)
 {
-    // The left button's double click only: the right and middle buttons choose nothing.
-    if (watched == LstBoxCanciones->viewport() && event->type() == QEvent::MouseButtonDblClick
-        && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+    const bool press
+        = event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick;
+    if (watched != LstBoxCanciones->viewport() || !press)
+        return QDialog::eventFilter(watched, event);
+    // Only the left button chooses: the right and middle buttons neither select a row, which
+    // Play would then start unasked, nor play one with a double click.
+    if (static_cast<QMouseEvent *>(event)->button() != Qt::LeftButton)
+        return true;
+    if (event->type() == QEvent::MouseButtonDblClick) {
         LstBoxCancionesDblClick();
         return true;
     }
-    return QDialog::eventFilter(watched, event);
+    return false;
 }

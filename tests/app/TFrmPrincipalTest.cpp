@@ -1,12 +1,14 @@
 #include "app/TFrmPrincipal.h"
 #include "app/ApplicationState.h"
 #include "app/CardImage.h"
+#include "app/StatusLineFont.h"
 #include "app/TFrmAbout.h"
 #include "platform/forms/ApplicationErrorBox.h"
 
 #include "BoardChecks.h"
 #include "RecordingPlayer.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QDesktopServices>
@@ -162,6 +164,65 @@ private Q_SLOTS:
         QVERIFY(!m_window->statusBar()->isSizeGripEnabled());
     }
 
+    void statusLineShowsItsWidestTextsWhole_data()
+    {
+        QTest::addColumn<int>("desktopPointSize");
+        QTest::newRow("desktop default") << 0;
+        QTest::newRow("6 pt") << 6;
+        QTest::newRow("14 pt") << 14;
+        QTest::newRow("16 pt") << 16;
+    }
+    void statusLineShowsItsWidestTextsWhole()
+    {
+        QFETCH(int, desktopPointSize);
+        const QFont desktopDefault = QApplication::font();
+        const auto restore = qScopeGuard([&] { QApplication::setFont(desktopDefault); });
+        if (desktopPointSize > 0) {
+            QFont desktop = desktopDefault;
+            desktop.setPointSize(desktopPointSize);
+            QApplication::setFont(desktop);
+        }
+        // A window made under the desktop's font, as at start-up.
+        TFrmPrincipal window(*m_app);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const QStringList widest { u"Occurrences found: 20/20    "_s, u"Failed attempts: 99999"_s,
+            u"Elapsed time: 999:59"_s };
+        for (int panel = 0; panel < 3; ++panel) {
+            QLabel *label = window.statusPanel(panel);
+            label->setText(widest.at(panel));
+            QVERIFY2(label->sizeHint().width() <= label->width(), qPrintable(label->text()));
+            QVERIFY2(label->sizeHint().height() <= label->height(), qPrintable(label->text()));
+            // Never larger than the desktop's own font.
+            QVERIFY(QFontInfo(label->font()).pixelSize()
+                <= QFontInfo(QApplication::font()).pixelSize());
+        }
+        QCOMPARE(window.statusBar()->height(), TFrmPrincipal::StatusBarHeight);
+        QCOMPARE(window.board()->size(), QSize(736, 488 - TFrmPrincipal::StatusBarHeight));
+        QCOMPARE(window.width(), m_window->width());
+    }
+
+    void statusLineFontShrinksOnlyAsFarAsItMust()
+    {
+        QFont desktop = QApplication::font();
+        desktop.setPixelSize(16);
+        const QFontMetrics metrics(desktop);
+        const QString text = u"Failed attempts: 99999"_s;
+        const int width = metrics.horizontalAdvance(text);
+        const int lots = 10 * width;
+        QCOMPARE(
+            StatusLineFont::fitting(desktop, { { text, width } }, metrics.height()).pixelSize(),
+            16);
+        for (const auto &[room, height] :
+            { std::pair { width - 1, lots }, std::pair { lots, metrics.height() - 1 } }) {
+            const QFont fitted = StatusLineFont::fitting(desktop, { { text, room } }, height);
+            QVERIFY(fitted.pixelSize() < 16);
+            QVERIFY(QFontMetrics(fitted).horizontalAdvance(text) <= room);
+            QVERIFY(QFontMetrics(fitted).height() <= height);
+            QCOMPARE(fitted.family(), desktop.family());
+        }
+    }
+
     void menusReadAsDesigned()
     {
         QStringList captions;
@@ -264,6 +325,50 @@ private Q_SLOTS:
         QCOMPARE(m_app->game.FailedAttempts, 0);
     }
 
+    void cardsTellScreenReadersWhereTheyAreAndWhatTheyShow()
+    {
+        const auto spoken = [](QWidget *widget) {
+            return QAccessible::queryAccessibleInterface(widget)->text(QAccessible::Name);
+        };
+        const auto card = [this](int tag) { return m_window->card(tag); };
+        QCOMPARE(spoken(m_window->board()), u"Board"_s);
+        QCOMPARE(spoken(card(0)), u"row 1, column 1, face down"_s);
+        QCOMPARE(spoken(card(11)), u"row 2, column 4, face down"_s);
+        QCOMPARE(spoken(card(39)), u"row 5, column 8, face down"_s);
+
+        // The apple (the first face picture) as it turns, is paired and found.
+        int apple = 0;
+        while (m_app->game.Board[apple].Face != 0)
+            ++apple;
+        const int partner = partnerOf(apple);
+        const auto place
+            = [](int tag) { return u"row %1, column %2, "_s.arg(tag / 8 + 1).arg(tag % 8 + 1); };
+        QTest::mouseClick(card(apple), Qt::LeftButton);
+        QCOMPARE(spoken(card(apple)), place(apple) + u"red apple"_s);
+        QTest::mouseClick(card(partner), Qt::LeftButton);
+        QCOMPARE(spoken(card(partner)), place(partner) + u"red apple"_s);
+        rightReleaseAt(card(apple), QPoint(5, 5));
+        QCOMPARE(spoken(card(apple)), place(apple) + u"found"_s);
+        QCOMPARE(spoken(card(partner)), place(partner) + u"found"_s);
+
+        // A miss names both pictures, then turns face down again.
+        const auto faceDownWhere = [this](auto &&condition) {
+            int tag = 0;
+            while (m_app->game.Board[tag].FaceUp || !condition(tag))
+                ++tag;
+            return tag;
+        };
+        const int first = faceDownWhere([](int) { return true; });
+        const int second = faceDownWhere(
+            [&](int tag) { return m_app->game.Board[tag].Face != m_app->game.Board[first].Face; });
+        QTest::mouseClick(card(first), Qt::LeftButton);
+        QTest::mouseClick(card(second), Qt::LeftButton);
+        QVERIFY(!spoken(card(second)).endsWith(u"face down"_s));
+        rightReleaseAt(card(first), QPoint(5, 5));
+        QCOMPARE(spoken(card(first)), place(first) + u"face down"_s);
+        QCOMPARE(spoken(card(second)), place(second) + u"face down"_s);
+    }
+
     void pairShowsFoundMarkers()
     {
         const int partner = partnerOf(0);
@@ -361,14 +466,22 @@ private Q_SLOTS:
         QTest::mouseRelease(about.LblAppSitioWeb, Qt::LeftButton, {}, onLink);
         QTest::mousePress(about.LblAppSitioWeb, Qt::LeftButton, {}, onLink);
         QTest::mouseRelease(about.LblAppSitioWeb, Qt::LeftButton, {}, QPoint(-20, -20));
+        // A double click is one click: its second press and release open nothing more.
+        QTest::mouseClick(about.LblAppSitioWeb, Qt::LeftButton, {}, onLink);
+        QTest::mouseDClick(about.LblAppSitioWeb, Qt::LeftButton, {}, onLink);
+        QTest::mouseRelease(about.LblAppSitioWeb, Qt::LeftButton, {}, onLink);
         QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
-        QCOMPARE(recorder.opened.size(), 2);
+        QCOMPARE(recorder.opened.size(), 3);
         QCOMPARE(recorder.opened.first(), QUrl(QStringLiteral("https://www.example.org/brivando")));
         QVERIFY(about.isVisible());
 
         QTest::keyClick(&about, Qt::Key_Return);
         QVERIFY(!about.isVisible());
         QCOMPARE(about.result(), int(QDialog::Accepted));
+        // A screen reader names the picture.
+        QCOMPARE(QAccessible::queryAccessibleInterface(about.findChild<QLabel *>(u"Image1"_s))
+                     ->text(QAccessible::Name),
+            u"Brivando emblem"_s);
     }
 
     void errorInAHandlerIsShownAndTheProgramGoesOn()

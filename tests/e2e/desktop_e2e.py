@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """What the desktop shows and delivers, in a real X server with a window manager (openbox):
-every window's title exactly as captioned, right-button releases settling by where they happen,
-dialogs that a restore from minimised leaves as they were, the error box, and the close box
-ending the program.
+every window's title exactly as captioned, right-button releases settling by where they happen
+and none while How To Play is open, dialogs that a restore from minimised leaves as they were,
+the error box, and the close box ending the program.
 
     desktop_e2e.py PROGRAM
 """
@@ -145,6 +145,38 @@ def check_release_routing(session, board):
     wait_until(lambda: board.picture(first) == back, "a right click on a card did not settle")
 
 
+def check_release_under_how_to_play(session, board):
+    """While How To Play is open it is modal: the other windows take no input, so a right
+    release settles nothing, whether over the box lying on the board or over the board beside
+    it. Once the box is closed the same release settles."""
+    back = board.picture(39)
+    # Two face-down cards of different faces, left turned; a pair found on the way is settled.
+    face_down = [tag for tag in range(40) if board.picture(tag) == back]
+    while True:
+        first, second = face_down[:2]
+        face = turn(board, first, back)
+        if turn(board, second, back) != face:
+            break
+        session.click(*board.card(second), RIGHT)
+        face_down = face_down[2:]
+    board.menu(3, 2)
+    box = session.wait_for_window("How To Play")
+    x, y, width, height = session.geometry(box)
+    over_box = (x + 10, y + 10)
+    beside = next(board.card(tag) for tag in range(40)
+                  if not (x <= board.card(tag)[0] < x + width and y <= board.card(tag)[1] < y + height))
+    for released, where in (("over How To Play", over_box), ("over the board beside it", beside)):
+        session.drag(where, (where[0] + 2, where[1] + 2), RIGHT)
+        time.sleep(0.3)
+        if board.picture(first) != face:
+            fail(f"with How To Play open, a right release {released} settled")
+    session.key("Return")
+    if not session.window_gone("How To Play"):
+        fail("'How To Play' did not close")
+    session.click(*beside, RIGHT)
+    wait_until(lambda: board.picture(first) == back, "after How To Play closed, a right click did not settle")
+
+
 def client_pixels(session, window):
     x, y, width, height = session.geometry(window)
     return (x, y), session.screenshot().region(x, y, width, height)
@@ -212,6 +244,7 @@ def main():
 
         check_dialog_titles(session, board)
         check_release_routing(session, board)
+        check_release_under_how_to_play(session, board)
         check_restore_keeps_the_viewer(session, board, history_file)
         check_error_box_title(session, board, history_file)
 
@@ -221,7 +254,8 @@ def main():
         problem = session.exit_problem()
         if problem:
             fail(f"after its close box, the program {problem}")
-        print("PASS: titles, release routing, restored dialogs, error box and close box")
+        print("PASS: titles, release routing (none while How To Play is open), restored dialogs, error box"
+              " and close box")
     finally:
         session.close()
 

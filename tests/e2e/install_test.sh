@@ -22,6 +22,8 @@ test -z "$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z \
     "$prefix/share/man/man6/brivando.6.gz" 2>&1 >/dev/null)"
 
 desktop-file-validate "$prefix/share/applications/org.example.brivando.desktop"
+# Menus file it among the card games as well as the board games.
+grep -qx 'Categories=Game;.*CardGame;.*' "$prefix/share/applications/org.example.brivando.desktop"
 # The whole tree: the metainfo, pedantic notes included, and the desktop entry it launches.
 appstreamcli validate-tree --pedantic --no-net "$root"
 

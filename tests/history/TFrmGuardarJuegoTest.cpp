@@ -5,6 +5,7 @@
 #include "HelperProcess.h"
 #include "TempFolder.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
@@ -29,6 +30,7 @@ private Q_SLOTS:
     void cleanup();
 
     void createsAtItsPlace();
+    void screenReadersNameTheFieldAndThePicture();
     void enterSavesTheResult();
     void emptyNameDoesNothing();
     void blanksOnlyNameIsSaved();
@@ -105,6 +107,20 @@ void TestFrmGuardarJuego::createsAtItsPlace()
     m_dialog->show();
     QCOMPARE(offsetFromScreenCentre(*m_dialog), QPoint());
     QCOMPARE(m_dialog->focusWidget(), m_dialog->EditNombre);
+}
+
+void TestFrmGuardarJuego::screenReadersNameTheFieldAndThePicture()
+{
+    const auto spoken = [](QWidget *widget) {
+        return QAccessible::queryAccessibleInterface(widget)->text(QAccessible::Name);
+    };
+    QCOMPARE(spoken(m_dialog->EditNombre), QStringLiteral("Enter your name:"));
+    QCOMPARE(spoken(m_dialog->Image1), QStringLiteral("Star"));
+    // The field and its label know each other, so a screen reader reads the label with it.
+    QAccessibleInterface *field = QAccessible::queryAccessibleInterface(m_dialog->EditNombre);
+    const auto labels = field->relations(QAccessible::Label);
+    QCOMPARE(labels.size(), 1);
+    QCOMPARE(labels.first().first->text(QAccessible::Name), QStringLiteral("Enter your name:"));
 }
 
 void TestFrmGuardarJuego::enterSavesTheResult()
@@ -202,6 +218,23 @@ void TestFrmGuardarJuego::nameKeepsOnlyWholeCharacters_data()
         << letters29 << 29 << true << Emoji << letters29;
     QTest::newRow("two emoji pasted into two places")
         << letters28 << 28 << true << Emoji + Emoji << letters28 + Emoji;
+    // Characters of several code points: a letter with its combining accent, an emoji with a
+    // skin tone, a family joined by zero-width joiners, a flag of two regional indicators.
+    const QString accented = QStringLiteral("e\u0301");
+    const QString thumbsUp = QString::fromUtf8("\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD");
+    const QString family = QString::fromUtf8("\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9"
+                                             "\xE2\x80\x8D\xF0\x9F\x91\xA7");
+    const QString flag = QString::fromUtf8("\xF0\x9F\x87\xAF\xF0\x9F\x87\xB5");
+    QTest::newRow("accented letter typed into the last place")
+        << letters29 << 29 << false << accented << letters29;
+    QTest::newRow("emoji with its skin tone pasted into two places")
+        << letters28 << 28 << true << thumbsUp << letters28;
+    QTest::newRow("joined family pasted into five places")
+        << QString(25, u'x') << 25 << true << family << QString(25, u'x');
+    QTest::newRow("second flag pasted into three places")
+        << QString(23, u'x') << 23 << true << flag + flag << QString(23, u'x') + flag;
+    QTest::newRow("accented letter pasted before the last letter")
+        << letters29 << 28 << true << accented << letters29;
     QTest::newRow("a full field takes no letter in the middle")
         << QString(30, u'x') << 5 << false << QStringLiteral("y") << QString(30, u'x');
     QTest::newRow("the limit counts after control characters are stripped")

@@ -5,6 +5,7 @@
 #include "platform/MciCommandText.h"
 #include "platform/RandomSource.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -63,6 +64,8 @@ private Q_SLOTS:
     void doubleClickPlaysTheRow();
     void doubleClickOfTheOtherButtonsPlaysNothing_data();
     void doubleClickOfTheOtherButtonsPlaysNothing();
+    void otherButtonsSelectNoRow_data() { doubleClickOfTheOtherButtonsPlaysNothing_data(); }
+    void otherButtonsSelectNoRow();
     void enterOnTheListActsAsPlay();
     void escapeDoesNotClose();
     void cancelChangesNothing();
@@ -158,6 +161,10 @@ void SongDialogTest::layoutMatchesTheClassicForm()
     QCOMPARE(label1->text(), QStringLiteral("Song list:"));
     QCOMPARE(label1->geometry().topLeft(), QPoint(8, 8));
     QVERIFY2(label1->width() >= label1->sizeHint().width(), "the caption shows whole");
+    // A screen reader names the list, and reads its caption with it.
+    QAccessibleInterface *list = QAccessible::queryAccessibleInterface(m_dialog->LstBoxCanciones);
+    QCOMPARE(list->text(QAccessible::Name), QStringLiteral("Song list"));
+    QCOMPARE(label1->buddy(), m_dialog->LstBoxCanciones);
 }
 
 void SongDialogTest::selectSongNamesTheSongPlaying()
@@ -284,6 +291,32 @@ void SongDialogTest::doubleClickOfTheOtherButtonsPlaysNothing()
     QVERIFY(stillOpen);
     QCOMPARE(m_state.CurrentSong, before.CurrentSong);
     QVERIFY(m_player.commands.isEmpty());
+}
+
+void SongDialogTest::otherButtonsSelectNoRow()
+{
+    QFETCH(Qt::MouseButton, button);
+    createDialog(SongNames);
+    m_library->stopSong();
+    const int chosen = (m_state.CurrentSong + 1) % 3;
+    const int other = (m_state.CurrentSong + 2) % 3;
+    for (const bool leftFirst : { false, true }) {
+        m_player.commands.clear();
+        showAndRun([&](QDialog *) {
+            QListWidget *list = m_dialog->LstBoxCanciones;
+            const auto centre
+                = [list](int row) { return list->visualItemRect(list->item(row)).center(); };
+            if (leftFirst)
+                QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, centre(chosen));
+            QTest::mouseClick(list->viewport(), button, {}, centre(other));
+            QTest::mouseClick(m_dialog->BtnEscuchar, Qt::LeftButton);
+        });
+        // Play starts the row the left button chose, or nothing when it chose none.
+        const QStringList expected = leftFirst
+            ? startCommands(pathOf(m_dialog->LstBoxCanciones->item(chosen)->text()))
+            : QStringList();
+        QCOMPARE(m_player.commands, expected);
+    }
 }
 
 void SongDialogTest::enterOnTheListActsAsPlay()

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QLocale>
+#include <QScopeGuard>
+
 #include <functional>
 
 using namespace Qt::StringLiterals;
@@ -63,6 +66,22 @@ TEST_F(SongLibraryTest, RowsAreFileNamesWithoutTheLastExtension)
         (QStringList { u".hidden"_s, u"Extra"_s, u"SONG"_s, u"Tema.Uno"_s, u"blank name"_s }));
 }
 
+TEST_F(SongLibraryTest, RowsAreInNameOrderWithoutRegardToCase)
+{
+    for (const QString &name :
+        { u"Sakura.mid"_s, u"minuet.mid"_s, u"Scarborough.mid"_s, u"La Cucaracha.mid"_s,
+            u"amazing grace.mid"_s, u"Amazing Grace.mid"_s, u"Étude.mid"_s, u"Zither.mid"_s }) {
+        folder.addFile(name);
+    }
+    // Letters with accents sort by the player's language.
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    const auto restore = qScopeGuard([&before] { QLocale::setDefault(before); });
+    EXPECT_EQ(load().rows(),
+        (QStringList { u"Amazing Grace"_s, u"amazing grace"_s, u"Étude"_s, u"La Cucaracha"_s,
+            u"minuet"_s, u"Sakura"_s, u"Scarborough"_s, u"Zither"_s }));
+}
+
 TEST_F(SongLibraryTest, MissingOrEmptyFolderStartsNothing)
 {
     for (const bool folderExists : { true, false }) {
@@ -84,14 +103,16 @@ TEST_F(SongLibraryTest, MissingOrEmptyFolderStartsNothing)
 
 TEST_F(SongLibraryTest, StartUpSongIsARandomRowPlayedInLoop)
 {
-    for (const QString &name : { u"a.mid"_s, u"b.mid"_s, u"c.mid"_s, u"d.mid"_s }) {
+    for (const QString &name : { u"d.mid"_s, u"B.mid"_s, u"c.mid"_s, u"a.mid"_s }) {
         folder.addFile(name);
     }
     load().playStartUpSong();
     const int expected = twin.below(4);
     EXPECT_EQ(state.CurrentSong, expected);
     EXPECT_TRUE(state.IsPlaying);
-    EXPECT_EQ(player.commands, startCommandsFor(library.rows().at(expected) + u".mid"_s));
+    // The draw picks a row of the ordered list.
+    const QStringList ordered { u"a.mid"_s, u"B.mid"_s, u"c.mid"_s, u"d.mid"_s };
+    EXPECT_EQ(player.commands, startCommandsFor(ordered.at(expected)));
 }
 
 TEST_F(SongLibraryTest, SingleSongIsAlwaysTheStartUpSong)

@@ -2,6 +2,7 @@
 
 #include "CardArt.h"
 #include "EmblemArt.h"
+#include "FacePictures.h"
 
 #include <QDir>
 #include <QFile>
@@ -26,29 +27,13 @@ bool writeText(const QString &path, const QString &text, QString &error)
 
 const QList<ArtworkSet::Face> &ArtworkSet::faces()
 {
-    // Chosen to differ in colour and outline at a glance; the order has no meaning in the game.
-    static const QList<Face> list {
-        { QStringLiteral("\U0001F34E"), QStringLiteral("red apple") },
-        { QStringLiteral("\U0001F347"), QStringLiteral("grapes") },
-        { QStringLiteral("\U0001F955"), QStringLiteral("carrot") },
-        { QStringLiteral("\U0001F349"), QStringLiteral("watermelon") },
-        { QStringLiteral("\U0001F438"), QStringLiteral("frog") },
-        { QStringLiteral("\U0001F433"), QStringLiteral("spouting whale") },
-        { QStringLiteral("\U0001F308"), QStringLiteral("rainbow") },
-        { QStringLiteral("\U0001F344"), QStringLiteral("mushroom") },
-        { QStringLiteral("\U0001F451"), QStringLiteral("crown") },
-        { QStringLiteral("\u26BD"), QStringLiteral("soccer ball") },
-        { QStringLiteral("\U0001F680"), QStringLiteral("rocket") },
-        { QStringLiteral("\U0001F48E"), QStringLiteral("gem stone") },
-        { QStringLiteral("\U0001F43B"), QStringLiteral("bear") },
-        { QStringLiteral("\U0001F335"), QStringLiteral("cactus") },
-        { QStringLiteral("\U0001F33B"), QStringLiteral("sunflower") },
-        { QStringLiteral("\U0001F419"), QStringLiteral("octopus") },
-        { QStringLiteral("\u2602\uFE0F"), QStringLiteral("umbrella") },
-        { QStringLiteral("\U0001F41D"), QStringLiteral("honeybee") },
-        { QStringLiteral("\U0001F369"), QStringLiteral("doughnut") },
-        { QStringLiteral("\U0001F98B"), QStringLiteral("butterfly") },
-    };
+    static const QList<Face> list = [] {
+        QList<Face> faces;
+        for (const FacePicture &face : FacePictures)
+            faces.append({ QStringView(face.emoji.data(), qsizetype(face.emoji.size())).toString(),
+                QString::fromLatin1(face.name.data(), qsizetype(face.name.size())) });
+        return faces;
+    }();
     return list;
 }
 

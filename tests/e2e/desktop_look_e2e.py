@@ -1,0 +1,126 @@
+#!/usr/bin/env python3
+"""What a desktop shows of the program, in a real X server: the window icon at every size a
+task switcher or dock asks for, and the status line at the desktop font sizes players use. The
+desktop's platform theme gives Qt its system font, and each of the three panels must show its
+text whole, inside its frame, with the board keeping its designed size.
+
+The desktop font reaches Qt through the KDE platform theme built into Qt, which reads the font
+from a kdeglobals file in the private XDG_CONFIG_HOME; the menu bar, which follows the desktop
+font, shows that it took effect.
+
+    desktop_look_e2e.py PROGRAM [SCREENSHOT_FOLDER]
+"""
+
+import os
+import re
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from xsession import XSession  # noqa: E402
+
+GREEN = (0, 128, 0)
+CLIENT_WIDTH, CLIENT_HEIGHT, STATUS_BAR_HEIGHT = 736, 488, 19
+PANELS = ((0, 440), (440, 130), (570, CLIENT_WIDTH - 570))
+FRAME = 1
+INK_BELOW = 110  # a pixel this dark (each channel) is text, not background or frame shading
+POINT_SIZES = (None, 14, 16)  # None: no desktop theme, Qt's own default font
+ICON_SIDES = {16, 22, 24, 32, 48, 64, 128, 256}
+# Each pixel is a 32-bit item, which xprop counts as a C long of 8 bytes.
+ICON_PROPERTY_BYTES = 8 * sum(2 + side * side for side in ICON_SIDES)
+
+
+def fail(message):
+    print("FAIL:", message)
+    sys.exit(1)
+
+
+def desktop_theme(session, point_size):
+    """The environment that hands the program a desktop font of point_size."""
+    if point_size is None:
+        return {}
+    config = session.env["XDG_CONFIG_HOME"]
+    os.makedirs(config, exist_ok=True)
+    with open(os.path.join(config, "kdeglobals"), "w", encoding="utf-8") as file:
+        file.write(f"[General]\nfont=DejaVu Sans,{point_size},-1,5,50,0,0,0,0,0\n")
+    return {"XDG_CURRENT_DESKTOP": "KDE", "KDE_SESSION_VERSION": "5"}
+
+
+def board_top(session, window):
+    """The first row of the green board below the menu bar, and the window's geometry."""
+    x, y, width, height = session.geometry(window)
+    screen = session.screenshot()
+    top = next((row for row in range(y, y + height) if screen.pixel(x + 3, row) == GREEN), None)
+    if top is None:
+        fail("no green board in the window")
+    return top, (x, y, width, height), screen
+
+
+def ink(screen, x, y):
+    return all(channel < INK_BELOW for channel in screen.pixel(x, y))
+
+
+def panel_problem(screen, left, top, width):
+    """What is wrong with the text of one panel: none at all, or ink on the panel's inner edge,
+    where a text too large for it is cut."""
+    inner_left, inner_top = left + FRAME, top + FRAME
+    inner_right, inner_bottom = left + width - 1 - FRAME, top + STATUS_BAR_HEIGHT - 1 - FRAME
+    rows = range(inner_top, inner_bottom + 1)
+    columns = range(inner_left, inner_right + 1)
+    if not any(ink(screen, x, y) for y in rows for x in columns):
+        return "shows no text"
+    edges = [(x, inner_top) for x in columns] + [(x, inner_bottom) for x in columns]
+    edges += [(inner_left, y) for y in rows] + [(inner_right, y) for y in rows]
+    touching = [point for point in edges if ink(screen, *point)]
+    if touching:
+        return f"has text running into its edge at {touching[:3]}"
+    return None
+
+
+def check_window_icon(session, window):
+    """The icon handed to the window system (_NET_WM_ICON) carries every size up to 256 px."""
+    # xprop reads only the start of a long property unless told how much to read.
+    listing = session.run("xprop", "-len", str(ICON_PROPERTY_BYTES), "-id", window, "_NET_WM_ICON")
+    sides = {int(width) for width, height in re.findall(r"Icon \((\d+) x (\d+)\)", listing)
+             if width == height}
+    if not ICON_SIDES <= sides:
+        fail(f"the window icon comes in {sorted(sides)} px, not all of {sorted(ICON_SIDES)}")
+
+
+def check_point_size(program, point_size, screenshot_folder):
+    name = f"{point_size} pt" if point_size else "default font"
+    session = XSession()
+    try:
+        session.start([program], desktop_theme(session, point_size))
+        window = session.wait_for_window("Brivando")
+        time.sleep(0.5)
+        if point_size is None:
+            check_window_icon(session, window)
+        top, (x, y, width, height), screen = board_top(session, window)
+        if (width, height - (top - y)) != (CLIENT_WIDTH, CLIENT_HEIGHT):
+            fail(f"{name}: the board and status line take {width}x{height - (top - y)},"
+                 f" not {CLIENT_WIDTH}x{CLIENT_HEIGHT}")
+        if screenshot_folder:
+            session.save_png(os.path.join(screenshot_folder, f"status-line-{point_size or 'default'}.png"))
+        status_top = top + CLIENT_HEIGHT - STATUS_BAR_HEIGHT
+        for index, (left, panel_width) in enumerate(PANELS):
+            problem = panel_problem(screen, x + left, status_top, panel_width)
+            if problem:
+                fail(f"{name}: status panel {index} {problem}")
+        return top - y
+    finally:
+        session.close()
+
+
+def main():
+    program = sys.argv[1]
+    screenshot_folder = sys.argv[2] if len(sys.argv) > 2 else None
+    menu_heights = {size: check_point_size(program, size, screenshot_folder) for size in POINT_SIZES}
+    # The larger desktop font did reach the program: its menu bar grew with it.
+    if not menu_heights[None] < menu_heights[14] < menu_heights[16]:
+        fail(f"the desktop font did not reach the program (menu bar heights {menu_heights})")
+    print(f"PASS: the window icon at every size; the status line shows its texts whole at every font size (menu bars {menu_heights})")
+
+
+if __name__ == "__main__":
+    main()

@@ -61,8 +61,7 @@ public:
         // An event loop that ran meanwhile may have seen it end already.
         const bool ended
             = m_process.state() == QProcess::NotRunning || m_process.waitForFinished(FinishMs);
-        return ended && m_process.exitStatus() == QProcess::NormalExit
-            && m_process.exitCode() == 0;
+        return ended && m_process.exitStatus() == QProcess::NormalExit && m_process.exitCode() == 0;
     }
     // Kills it as a crash would, without any chance to clean up.
     void crash()

@@ -360,7 +360,7 @@ void TFrmPrincipal::Escucharcancinaleatorea1Click()
 
 void TFrmPrincipal::Detenermsica1Click()
 {
-    ApplicationErrorBox::run([this] { m_app.songLibrary.stopSong(); });
+    ApplicationErrorBox::run([this] { m_app.songLibrary.DetenerReproduccion(); });
 }
 
 void TFrmPrincipal::Elegircancin1Click()

@@ -40,7 +40,6 @@ public:
     QLabel *statusPanel(int panel) const { return m_panels.at(panel); }
     QTimer *Timer1() const { return m_timer; }
     QWidget *board() const;
-    const CardGame &game() const { return m_game; }
 
     // Opened from the Help menu; shared with the tests, which answer the box.
     static const QString HowToPlayText;

@@ -32,6 +32,8 @@ int main(int argc, char *argv[])
 
     // The long-lived windows, in the designed order; each reads only the application object.
     TFrmPrincipal FrmPrincipal(app);
+    // Creating the song dialog lists the songs and starts a random one: the music begins here,
+    // before the main window is first shown.
     auto *FrmConfigurar = new TFrmConfigurar(app.songLibrary, &FrmPrincipal);
     auto *FrmGuardarJuego = new TFrmGuardarJuego(app.game, app.historyFolder, &FrmPrincipal);
     auto *FrmHistorial = new TFrmHistorial(app.historyFolder, &FrmPrincipal);

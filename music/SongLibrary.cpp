@@ -58,14 +58,6 @@ void SongLibrary::LoadSongList()
     sortByName(m_rows);
 }
 
-void SongLibrary::playStartUpSong()
-{
-    m_state.CurrentSong = m_random.below(rowCount());
-    if (!m_rows.isEmpty()) {
-        PlaySongRow(m_state.CurrentSong);
-    }
-}
-
 bool SongLibrary::PlaySongRow(int i)
 {
     const QString path = songFile(i);
@@ -112,11 +104,6 @@ void SongLibrary::playRandomSong()
     if (!m_rows.isEmpty()) {
         PlaySongRow(m_state.CurrentSong);
     }
-}
-
-void SongLibrary::stopSong()
-{
-    DetenerReproduccion();
 }
 
 std::optional<QString> SongLibrary::nowPlayingText() const

@@ -24,9 +24,6 @@ public:
     void LoadSongList();
     const QStringList &rows() const { return m_rows; }
 
-    // The start-up song: a random row, played when the list is not empty.
-    void playStartUpSong();
-
     // Starts the song of row i when its file exists; true when it was started. Does not change
     // CurrentSong.
     bool PlaySongRow(int i);
@@ -39,10 +36,11 @@ public:
     // current song when its file exists.
     void playChosenRow(int row);
 
-    // The Audio menu.
+    // The Audio menu; Stop Song is DetenerReproduccion().
     void playDefaultSong();
+    // Play Random Song, and the start-up song: a random row, played when the list is not
+    // empty.
     void playRandomSong();
-    void stopSong();
     // What Select Song... writes into the dialog's status line; nothing with an empty list.
     std::optional<QString> nowPlayingText() const;
 

@@ -88,7 +88,7 @@ void TFrmConfigurar::FormCreate()
         auto *item = new QListWidgetItem(row, LstBoxCanciones);
         item->setSizeHint(QSize(ListGeometry.width(), ListRowHeight));
     }
-    m_library.playStartUpSong();
+    m_library.playRandomSong();
 }
 
 void TFrmConfigurar::setNowPlaying(const QString &text)

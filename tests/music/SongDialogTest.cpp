@@ -182,7 +182,7 @@ void SongDialogTest::selectSongNamesTheSongPlaying()
     });
     QCOMPARE(shown, u"Now playing: "_s + current);
 
-    m_library->stopSong();
+    m_library->DetenerReproduccion();
     showAndRun([&](QDialog *dialog) {
         shown = m_dialog->LblReproActual->text();
         dialog->reject();
@@ -221,7 +221,7 @@ void SongDialogTest::eachShowingStartsWithoutSelectionAndFocusOnTheList()
 void SongDialogTest::playStartsTheSelectedSongAndCloses()
 {
     createDialog(SongNames);
-    m_library->stopSong();
+    m_library->DetenerReproduccion();
     m_player.commands.clear();
     const int row = (m_state.CurrentSong + 1) % 3;
     showAndRun([&](QDialog *) {
@@ -297,7 +297,7 @@ void SongDialogTest::otherButtonsSelectNoRow()
 {
     QFETCH(Qt::MouseButton, button);
     createDialog(SongNames);
-    m_library->stopSong();
+    m_library->DetenerReproduccion();
     const int chosen = (m_state.CurrentSong + 1) % 3;
     const int other = (m_state.CurrentSong + 2) % 3;
     for (const bool leftFirst : { false, true }) {

@@ -92,7 +92,7 @@ TEST_F(SongLibraryTest, MissingOrEmptyFolderStartsNothing)
         RecordingPlayer commands;
         SongLibrary songLibrary(songs, draws, commands);
         songLibrary.LoadSongList();
-        songLibrary.playStartUpSong();
+        songLibrary.playRandomSong();
         EXPECT_TRUE(songLibrary.rows().isEmpty());
         EXPECT_TRUE(commands.commands.isEmpty());
         EXPECT_EQ(songs.CurrentSong, 0);
@@ -106,7 +106,7 @@ TEST_F(SongLibraryTest, StartUpSongIsARandomRowPlayedInLoop)
     for (const QString &name : { u"d.mid"_s, u"B.mid"_s, u"c.mid"_s, u"a.mid"_s }) {
         folder.addFile(name);
     }
-    load().playStartUpSong();
+    load().playRandomSong();
     const int expected = twin.below(4);
     EXPECT_EQ(state.CurrentSong, expected);
     EXPECT_TRUE(state.IsPlaying);
@@ -118,7 +118,7 @@ TEST_F(SongLibraryTest, StartUpSongIsARandomRowPlayedInLoop)
 TEST_F(SongLibraryTest, SingleSongIsAlwaysTheStartUpSong)
 {
     folder.addFile(u"only.mid"_s);
-    load().playStartUpSong();
+    load().playRandomSong();
     EXPECT_EQ(state.CurrentSong, 0);
     EXPECT_EQ(player.commands, startCommandsFor(u"only.mid"_s));
 }
@@ -126,7 +126,7 @@ TEST_F(SongLibraryTest, SingleSongIsAlwaysTheStartUpSong)
 TEST_F(SongLibraryTest, StartUpPickOfAFolderStartsInSilence)
 {
     folder.addFolder(u"Extra.mid"_s);
-    load().playStartUpSong();
+    load().playRandomSong();
     EXPECT_EQ(state.CurrentSong, 0);
     EXPECT_FALSE(state.IsPlaying);
     EXPECT_TRUE(player.commands.isEmpty());
@@ -209,9 +209,10 @@ const std::vector<CommandCase> CommandCases {
             }
         },
         DrawnRow, true, NoCommands },
-    { "Stop Song", 1, true, [](SongLibrary &l) { l.stopSong(); }, {}, 1, false, StopCommands },
-    { "Stop Song with nothing playing", 2, false, [](SongLibrary &l) { l.stopSong(); }, {}, 2,
-        false, StopCommands },
+    { "Stop Song", 1, true, [](SongLibrary &l) { l.DetenerReproduccion(); }, {}, 1, false,
+        StopCommands },
+    { "Stop Song with nothing playing", 2, false, [](SongLibrary &l) { l.DetenerReproduccion(); },
+        {}, 2, false, StopCommands },
 };
 
 TEST_F(SongLibraryTest, EachCommandChangesTheSongStateAsSpecified)
@@ -289,7 +290,7 @@ TEST_F(SongLibraryTest, NowPlayingNamesTheCurrentRowOrNone)
     const int row = library.rows().indexOf(u"Second"_s);
     library.playChosenRow(row);
     EXPECT_EQ(library.nowPlayingText(), std::optional<QString>(u"Now playing: Second"_s));
-    library.stopSong();
+    library.DetenerReproduccion();
     EXPECT_EQ(library.nowPlayingText(), std::optional<QString>(u"Now playing: (none)"_s));
 }
 

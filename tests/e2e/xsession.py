@@ -30,7 +30,7 @@ class LaunchedSession:
             raise RuntimeError("the X session did not start")
         with open(announced, "rb") as environment:
             pairs = (entry.split(b"=", 1) for entry in environment.read().split(b"\0") if entry)
-            self.env = {name.decode(): value.decode() for name, value in pairs}
+            self.env = {os.fsdecode(name): os.fsdecode(value) for name, value in pairs}
         self.display = self.env["DISPLAY"]
 
     def poll(self):

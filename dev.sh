@@ -6,8 +6,8 @@
 #   ./dev.sh fuzz       build the fuzzers with clang and run each for a while
 #   ./dev.sh bench      build (Release) and run the benchmarks
 #   ./dev.sh package    build the Debian package into build-deb/, check it with lintian
-#   ./dev.sh check      the sources' own checks: formatting, and songs and artwork against
-#                       what their sources make
+#   ./dev.sh check      the sources' own checks: formatting, the walls between the folders,
+#                       and songs and artwork against what their sources make
 # BRIVANDO_WERROR=ON in the environment turns compiler warnings into errors (CI does).
 set -euo pipefail
 
@@ -64,6 +64,26 @@ run_tests() {
     ctest --test-dir "$dir" --output-on-failure --parallel "$jobs"
 }
 
+# Prints the includes in the given files that match pattern, after a message; fails if any.
+no_includes() { # message, pattern, pathspec...
+    local message="$1" pattern="$2" found
+    shift 2
+    found="$(git grep -n -E "^\s*#\s*include\s*[\"<]$pattern" -- "$@" || true)"
+    [ -z "$found" ] || { echo "$message:" >&2; echo "$found" >&2; return 1; }
+}
+
+# The walls between the folders, as the includes spell them: across folders from the project's
+# root ("platform/MemIniFile.h"), within one by the bare name. (That game/ uses no widgets the
+# compiler holds: CardGame.cpp does not build where widget headers can be found.)
+check_walls() {
+    local held=0
+    no_includes "platform/ includes nothing of the folders that build on it" \
+        '([^">]*/)?(\.\.|app|game|history|music|midi)/' platform/ || held=1
+    no_includes "only the program's entry point, app/main.cpp, knows the MIDI engine in midi/" \
+        '([^">]*/)?midi/' app game history music platform ':!app/main.cpp' || held=1
+    return "$held"
+}
+
 case "${1:-}" in
 play)
     install_missing "${build_packages[@]}"
@@ -107,6 +127,7 @@ check)
     install_missing "${build_packages[@]}" "${check_packages[@]}"
     # Every tracked C++ file as clang-format writes it.
     git ls-files -z '*.c' '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
+    check_walls
     # The committed songs and artwork are what their sources make.
     tools/songs/make-songs.sh --check
     cmake -S tools/artwork -B build-art -G Ninja

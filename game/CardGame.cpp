@@ -6,6 +6,13 @@
 
 #include <algorithm>
 
+// The game reaches the screen through GameDisplay only, and its library is built with Qt Core
+// alone. Should the widgets ever come within its reach (a link to Qt Widgets), the build stops
+// here rather than let a widget slip into the game.
+#if __has_include(<QWidget>)
+#error "the game library is built without Qt Widgets: it reaches the screen through GameDisplay"
+#endif
+
 CardGame::CardGame(GameState &state, GameDisplay &display, RandomSource &random)
     : m_state(state)
     , m_display(display)

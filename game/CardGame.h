@@ -31,8 +31,6 @@ public:
     // One tick of the one-second clock.
     void Timer1Timer();
 
-    const GameState &state() const { return m_state; }
-
 private:
     void CheckForPair(int tag);
     void deal();

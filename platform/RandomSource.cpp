@@ -35,12 +35,29 @@ void RandomSource::reseedFromClock()
     m_engine.seed(sequence);
 }
 
+// Lemire's multiply-and-shift: the high word of a 32-bit draw times n lies in 0 .. n - 1. Draws
+// whose low word falls below 2^32 mod n are redrawn, which leaves every result exactly
+// 2^32 div n draws, so the results are exactly uniform. Written out rather than left to
+// std::uniform_int_distribution, whose algorithm each standard library chooses: a seed gives
+// the same deal whichever library the program was built with.
 int RandomSource::below(int n)
 {
     if (n <= 0) {
         m_engine.discard(1);
         return 0;
     }
-    std::uniform_int_distribution<int> distribution(0, n - 1);
-    return distribution(m_engine);
+    const auto range = static_cast<std::uint32_t>(n);
+    std::uint64_t product = scaledDraw(range);
+    if (static_cast<std::uint32_t>(product) < range) {
+        const std::uint32_t uneven = (0u - range) % range;
+        while (static_cast<std::uint32_t>(product) < uneven)
+            product = scaledDraw(range);
+    }
+    return static_cast<int>(product >> DrawBits);
+}
+
+std::uint64_t RandomSource::scaledDraw(std::uint32_t range)
+{
+    static_assert(std::mt19937::word_size == DrawBits);
+    return static_cast<std::uint64_t>(static_cast<std::uint32_t>(m_engine())) * range;
 }

@@ -9,11 +9,9 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from board import CARDS, CLIENT_HEIGHT, CLIENT_WIDTH, GREEN, find_board  # noqa: E402
 from xsession import XSession  # noqa: E402
 
-GREEN = (0, 128, 0)
-CARD, FIRST, PITCH, COLUMNS, CARDS = 79, 17, 89, 8, 40
-CLIENT_WIDTH, CLIENT_HEIGHT = 736, 488
 PLAYER = "Ada Lovelace"
 
 
@@ -25,33 +23,25 @@ def fail(message):
 class Board:
     def __init__(self, session, window):
         self.session = session
-        x, y, width, height = session.geometry(window)
+        _, y, width, height = session.geometry(window)
         if width != CLIENT_WIDTH:
             fail(f"window is {width} wide, not {CLIENT_WIDTH}")
-        screen = session.screenshot()
         # The menu bar sits above the board; the board starts at the first green row.
-        top = next((row for row in range(y, y + height) if screen.pixel(x + 3, row) == GREEN), None)
-        if top is None:
+        self.geometry = find_board(session, window)
+        if self.geometry is None:
             fail("no green board in the window")
-        if y + height - top != CLIENT_HEIGHT:
-            fail(f"board and status bar are {y + height - top} high, not {CLIENT_HEIGHT}")
-        self.left, self.top = x, top
-
-    def origin(self, tag):
-        return self.left + FIRST + PITCH * (tag % COLUMNS), self.top + FIRST + PITCH * (tag // COLUMNS)
+        if y + height - self.geometry.top != CLIENT_HEIGHT:
+            fail(f"board and status bar are {y + height - self.geometry.top} high, not {CLIENT_HEIGHT}")
 
     def picture(self, screen, tag):
-        x, y = self.origin(tag)
-        return screen.region(x, y, CARD, CARD)
+        return self.geometry.picture(screen, tag)
 
     def click(self, tag, button=1):
-        x, y = self.origin(tag)
-        self.session.click(x + CARD // 2, y + CARD // 2, button)
+        self.session.click(*self.geometry.card(tag), button)
 
     def settle_in_gap(self):
         # A right release in the gap between the first two cards settles like one on a card.
-        x, y = self.origin(0)
-        self.session.click(x + CARD + 5, y + CARD // 2, 3)
+        self.session.click(*self.geometry.gap(), 3)
 
     def wait_for(self, tag, differs_from, timeout=5):
         deadline = time.monotonic() + timeout
@@ -148,7 +138,7 @@ def main():
         if not session.window_gone("Game History"):
             fail("the history viewer did not close")
         # File › Exit: open the first menu, step past "Start New Game" to "Exit".
-        session.click(board.left + 15, board.top - 10)
+        session.click(*board.geometry.file_menu())
         session.key("Down", "Down", "Return")
         problem = session.exit_problem()
         if problem:

@@ -13,11 +13,9 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from board import find_board  # noqa: E402
 from xsession import XSession  # noqa: E402
 
-GREEN = (0, 128, 0)
-CARD, FIRST, PITCH, COLUMNS = 79, 17, 89, 8
-CLIENT_HEIGHT, STATUS_BAR_HEIGHT = 488, 19
 RIGHT = 3
 
 HISTORY = (b"\xef\xbb\xbf[Ann]\r\nTiempo=01:00\r\nIntentos=5\r\n\r\n"
@@ -44,39 +42,18 @@ class MainWindow:
         self.session = session
         self.window = session.wait_for_window("Brivando")
         time.sleep(0.3)
-        x, y, width, height = session.geometry(self.window)
-        screen = session.screenshot()
-        top = next((row for row in range(y, y + height) if screen.pixel(x + 3, row) == GREEN), None)
-        if top is None:
+        self.geometry = find_board(session, self.window)
+        if self.geometry is None:
             fail("no green board in the window")
-        self.left, self.top, self.width, self.menu_top = x, top, width, y
-
-    # Places on the screen.
-    def card(self, tag):
-        return (self.left + FIRST + PITCH * (tag % COLUMNS) + CARD // 2,
-                self.top + FIRST + PITCH * (tag // COLUMNS) + CARD // 2)
-
-    def gap(self):
-        return self.left + FIRST + CARD + 5, self.top + FIRST + CARD // 2
-
-    def status_bar(self):
-        return self.left + 100, self.top + CLIENT_HEIGHT - STATUS_BAR_HEIGHT // 2
-
-    def menu_bar(self):
-        return self.left + self.width - 60, (self.menu_top + self.top) // 2
-
-    def outside(self):
-        return self.left - 40, self.top + 100
 
     def picture(self, tag):
-        x, y = self.card(tag)
-        return self.session.screenshot().region(x - CARD // 2, y - CARD // 2, CARD, CARD)
+        return self.geometry.picture(self.session.screenshot(), tag)
 
     def menu(self, menu_index, steps_up):
         """Opens the menu_index-th menu and picks the item steps_up from its bottom. Going up
         from the top of a menu wraps round to its bottom, whether or not an item starts
         highlighted; separators are skipped."""
-        self.session.click(self.left + 12, (self.menu_top + self.top) // 2)
+        self.session.click(*self.geometry.file_menu())
         time.sleep(0.3)
         self.session.key(*(["Right"] * menu_index + ["Up"] * steps_up + ["Return"]))
 
@@ -97,7 +74,7 @@ def check_dialog_titles(session, board):
 
 
 def turn(board, tag, back):
-    board.session.click(*board.card(tag))
+    board.session.click(*board.geometry.card(tag))
     wait_until(lambda: board.picture(tag) != back, f"card {tag} did not turn")
     return board.picture(tag)
 
@@ -108,24 +85,25 @@ def find_a_miss(board, back):
         second = first + 1
         if turn(board, first, back) != turn(board, second, back):
             return first, second
-        board.session.click(*board.card(second), RIGHT)  # a pair: settle it, try the next two
+        board.session.click(*board.geometry.card(second), RIGHT)  # a pair: settle it, try the next two
     fail("no two cards of different faces")
 
 
 def check_release_routing(session, board):
     back = board.picture(39)
-    card_a, card_b = board.card(38), board.card(39)
+    places = board.geometry
+    card_a, card_b = places.card(38), places.card(39)
     cases = [  # press, release, settles
         ("card", card_a, "another card", card_b, True),
-        ("card", card_a, "the gap between cards", board.gap(), True),
-        ("the gap between cards", board.gap(), "a card", card_b, True),
-        ("card", card_a, "the status bar", board.status_bar(), False),
-        ("card", card_a, "the menu bar", board.menu_bar(), False),
-        ("card", card_a, "outside the window", board.outside(), False),
-        ("the gap between cards", board.gap(), "the status bar", board.status_bar(), False),
-        ("the status bar", board.status_bar(), "a card", card_b, True),
-        ("the status bar", board.status_bar(), "the gap between cards", board.gap(), True),
-        ("the menu bar", board.menu_bar(), "a card", card_b, True),
+        ("card", card_a, "the gap between cards", places.gap(), True),
+        ("the gap between cards", places.gap(), "a card", card_b, True),
+        ("card", card_a, "the status bar", places.status_bar(), False),
+        ("card", card_a, "the menu bar", places.menu_bar(), False),
+        ("card", card_a, "outside the window", places.outside(), False),
+        ("the gap between cards", places.gap(), "the status bar", places.status_bar(), False),
+        ("the status bar", places.status_bar(), "a card", card_b, True),
+        ("the status bar", places.status_bar(), "the gap between cards", places.gap(), True),
+        ("the menu bar", places.menu_bar(), "a card", card_b, True),
     ]
     first, second = find_a_miss(board, back)
     face = board.picture(first)
@@ -141,7 +119,7 @@ def check_release_routing(session, board):
             if board.picture(first) != face:
                 fail(f"a right press on {pressed} released over {released} settled")
     # Leave the board settled for what follows.
-    session.click(*board.card(first), RIGHT)
+    session.click(*places.card(first), RIGHT)
     wait_until(lambda: board.picture(first) == back, "a right click on a card did not settle")
 
 

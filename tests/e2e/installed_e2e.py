@@ -10,6 +10,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from board import CLIENT_WIDTH  # noqa: E402
 from xsession import XSession  # noqa: E402
 
 LIST_LEFT, LIST_TOP, LIST_WIDTH, LIST_HEIGHT = 8, 25, 257, 121
@@ -39,7 +40,7 @@ def main():
         session.start([program])
         window = session.wait_for_window("Brivando")
         x, y, width, height = session.geometry(window)
-        if width != 736:
+        if width != CLIENT_WIDTH:
             fail(f"main window is {width} wide")
         time.sleep(0.3)
         # Audio › Select Song...: the fourth item, past the separator.

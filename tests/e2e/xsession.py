@@ -1,78 +1,71 @@
 """A private X server and the means to look at it and act on it, for end-to-end tests."""
 
 import os
-import shutil
 import struct
 import subprocess
-import tempfile
 import time
+
+# The one launcher of the tests' private sessions: folders, Xvfb, openbox, PulseAudio.
+LAUNCHER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "session.sh")
+
+
+class LaunchedSession:
+    """A private session kept by the launcher (session.sh --serve) until end(): HOME and the XDG
+    folders of its own, an Xvfb on a display number it picks itself (so that servers started at
+    the same moment never race for one) and, if asked, openbox and a PulseAudio null sink.
+    Stands in for the server's process: poll(), terminate(), kill() and wait() reach the whole
+    session."""
+
+    def __init__(self, width=1280, height=1024, window_manager=False, sound=False):
+        options = ["--size", f"{width}x{height}"]
+        if window_manager:
+            options.append("--window-manager")
+        if sound:
+            options.append("--sound")
+        self.process = subprocess.Popen([LAUNCHER, *options, "--serve"], stdin=subprocess.PIPE,
+                                        stdout=subprocess.PIPE, text=True)
+        announced = self.process.stdout.readline().strip()
+        if not announced:
+            self.process.wait()
+            raise RuntimeError("the X session did not start")
+        with open(announced, "rb") as environment:
+            pairs = (entry.split(b"=", 1) for entry in environment.read().split(b"\0") if entry)
+            self.env = {os.fsdecode(name): os.fsdecode(value) for name, value in pairs}
+        self.display = self.env["DISPLAY"]
+
+    def poll(self):
+        return self.process.poll()
+
+    def end(self):
+        """Ends everything the session started and removes its folder."""
+        if not self.process.stdin.closed:
+            self.process.stdin.close()
+        self.process.wait()
+        self.process.stdout.close()
+
+    terminate = kill = end
+
+    def wait(self, timeout=None):
+        return self.process.wait(timeout)
 
 
 def start_xvfb(width, height):
-    """An Xvfb on a display number it picks itself, so that servers started at the same moment
-    never race for one; returns the process and the display once it accepts clients.
-
-    -noreset: by default the server resets whenever its last client leaves, and drops a client
-    that connects during the reset; the window manager or the program started just after a
-    probe would then fail to open the display."""
-    read_end, write_end = os.pipe()
-    xvfb = subprocess.Popen(
-        ["Xvfb", "-displayfd", str(write_end), "-noreset", "-screen", "0", f"{width}x{height}x24",
-         "-nolisten", "tcp"],
-        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, pass_fds=(write_end,))
-    os.close(write_end)
-    with os.fdopen(read_end) as announced:
-        number = announced.readline().strip()
-    if not number:
-        xvfb.kill()
-        raise RuntimeError("Xvfb did not start")
-    return xvfb, f":{number}"
+    """An Xvfb of a session of its own; returns the session, which stands in for the server's
+    process, and the display once it accepts clients."""
+    session = LaunchedSession(width, height)
+    return session, session.display
 
 
 class XSession:
     WIDTH, HEIGHT = 1280, 1024
 
     def __init__(self, window_manager=False):
-        self.xvfb, self.display = start_xvfb(self.WIDTH, self.HEIGHT)
-        self.home = tempfile.mkdtemp(prefix="brivando-e2e-")
-        self.env = dict(os.environ)
-        for name in ("WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "XDG_CURRENT_DESKTOP", "QT_SCALE_FACTOR"):
-            self.env.pop(name, None)
-        self.env.update(
-            DISPLAY=self.display,
-            HOME=self.home,
-            XDG_DATA_HOME=os.path.join(self.home, "data"),
-            XDG_CONFIG_HOME=os.path.join(self.home, "config"),
-            XDG_RUNTIME_DIR=self.home,
-            QT_QPA_PLATFORM="xcb",
-            LC_ALL="C.UTF-8",
-        )
-        self._wait_for_server()
-        self.window_manager = self._start_window_manager() if window_manager else None
+        self.xvfb = LaunchedSession(self.WIDTH, self.HEIGHT, window_manager=window_manager)
+        self.display = self.xvfb.display
+        self.window_manager = window_manager
+        self.env = dict(self.xvfb.env, LC_ALL="C.UTF-8")
+        self.home = self.env["HOME"]
         self.program = None
-
-    def _wait_for_server(self):
-        deadline = time.monotonic() + 10
-        while time.monotonic() < deadline:
-            if subprocess.run(["xdpyinfo"], env=self.env, stdout=subprocess.DEVNULL,
-                              stderr=subprocess.DEVNULL).returncode == 0:
-                return
-            time.sleep(0.05)
-        raise RuntimeError("Xvfb did not start")
-
-    def _start_window_manager(self):
-        """openbox, ready once it has announced itself on the root window."""
-        manager = subprocess.Popen(["openbox", "--sm-disable"], env=self.env,
-                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        deadline = time.monotonic() + 10
-        while time.monotonic() < deadline:
-            root = subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=self.env,
-                                  capture_output=True, text=True).stdout
-            if "window id" in root:
-                return manager
-            time.sleep(0.05)
-        manager.kill()
-        raise RuntimeError("openbox did not start")
 
     def server_state(self):
         """Whether the X server still answers, for a failure's message."""
@@ -182,12 +175,7 @@ class XSession:
         if self.program and self.program.poll() is None:
             self.program.kill()
             self.program.wait()
-        if self.window_manager:
-            self.window_manager.terminate()
-            self.window_manager.wait()
-        self.xvfb.terminate()
-        self.xvfb.wait()
-        shutil.rmtree(self.home, ignore_errors=True)
+        self.xvfb.end()
 
 
 class Screen:

@@ -418,7 +418,7 @@ TEST(Deal, gamesStartedAtOnceStillDiffer)
 TEST(Deal, fixedSeedGivesTheSameBoard)
 {
     // A change to the deal or to the seeding shows here first: this is the board the seed 2024
-    // has always given.
+    // has always given, and gives whichever compiler and standard library built the game.
     RandomSource random([] { return 2024u; });
     GameState state;
     state.NumRegistros = HighestTag;

@@ -36,10 +36,11 @@ public:
             [] { prctl(PR_SET_SECUREBITS, SECBIT_NOROOT | SECBIT_NOROOT_LOCKED); });
     }
 
-    // Starts the helper; true once it waits for the go.
-    bool start(const QStringList &arguments)
+    // Starts the helper (or a copy of it at program); true once it waits for the go.
+    bool start(
+        const QStringList &arguments, const QString &program = QStringLiteral(HISTORY_HELPER))
     {
-        m_process.start(QStringLiteral(HISTORY_HELPER), arguments);
+        m_process.start(program, arguments);
         return m_process.waitForStarted(StartMs) && readLine() == "ready\n";
     }
     void go()

@@ -4,6 +4,7 @@
 
 #include <QFileInfo>
 #include <QProcessEnvironment>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,32 @@ namespace {
 constexpr uid_t Nobody = 65534;
 const QStringList Levels { QStringLiteral("/.local"), QStringLiteral("/.local/share"),
     QStringLiteral("/.local/share/Brivando") };
+
+// A copy of a program in a folder of its own that every user may enter. The build tree may lie
+// in a folder only its owner enters (a home such as /root, any mktemp -d folder), where the
+// user nobody could not reach the program itself.
+class ReachableCopy
+{
+public:
+    explicit ReachableCopy(const QString &program)
+    {
+        constexpr QFileDevice::Permissions ReadableByAll = QFileDevice::ReadOwner
+            | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup
+            | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther;
+        const QString copy = m_folder.filePath(QFileInfo(program).fileName());
+        if (m_folder.isValid() && QFile::setPermissions(m_folder.path(), ReadableByAll)
+            && QFile::copy(program, copy) && QFile::setPermissions(copy, ReadableByAll))
+            m_path = copy;
+    }
+
+    QString folder() const { return m_folder.path(); }
+    // Empty when the copy could not be made.
+    QString path() const { return m_path; }
+
+private:
+    QTemporaryDir m_folder;
+    QString m_path;
+};
 
 TEST(NoHome, SaveNamesTheFolderThatCouldNotBeMadeAndWhy)
 {
@@ -32,14 +59,18 @@ TEST(NoHome, SaveNamesTheFolderThatCouldNotBeMadeAndWhy)
     environment.remove(QStringLiteral("HOME"));
     environment.remove(QStringLiteral("XDG_DATA_HOME"));
     saver.process().setProcessEnvironment(environment);
+    const ReachableCopy copy(QStringLiteral(HISTORY_HELPER));
+    ASSERT_FALSE(copy.path().isEmpty()) << "no copy of the helper that nobody can run";
+    saver.process().setWorkingDirectory(copy.folder());
     if (geteuid() == 0) {
         saver.process().setChildProcessModifier([] {
             if (setgroups(0, nullptr) != 0 || setgid(Nobody) != 0 || setuid(Nobody) != 0)
                 _exit(EXIT_FAILURE);
         });
     }
-    ASSERT_TRUE(saver.start({ QStringLiteral("save"), QStringLiteral("-"), QStringLiteral("Ace"),
-        QStringLiteral("1") }));
+    ASSERT_TRUE(saver.start(
+        { QStringLiteral("save"), QStringLiteral("-"), QStringLiteral("Ace"), QStringLiteral("1") },
+        copy.path()));
     saver.go();
     EXPECT_FALSE(saver.succeeded());
     EXPECT_EQ(saver.errors().trimmed().toStdString(),

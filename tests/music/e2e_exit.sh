@@ -15,16 +15,7 @@ readonly settle_seconds=3 # the start-up song reaches the sound server, or gets 
 # shellcheck source=../e2e/sound-session.sh
 source "$(dirname "$0")/../e2e/sound-session.sh"
 start_x_server
-openbox --sm-disable >"$work/openbox.log" 2>&1 &
-openbox_pid=$!
-pids+=("$openbox_pid")
-if ! wait_for 10 wmctrl -m; then
-    state="openbox has exited"
-    kill -0 "$openbox_pid" 2>/dev/null && state="openbox is still running"
-    echo "openbox did not start on $DISPLAY ($state):" >&2
-    cat "$work/openbox.log" >&2
-    exit 1
-fi
+start_window_manager
 
 failures=0
 fail() {

@@ -492,8 +492,12 @@ TEST_F(MemIniFileOnDisk, FolderThatRefusesNewFilesAndAFileThatRefusesWritesFail)
             copy.UpdateFile();
             ADD_FAILURE() << "the write was reported as done";
         } catch (const FileWriteError &error) {
-            EXPECT_TRUE(error.message().endsWith(QStringLiteral("Permission denied")))
-                << error.what();
+            // Qt checks first whether the file may be written, which stops an ordinary user;
+            // root passes that check (access() grants root everything) and meets the refused
+            // open itself.
+            const QString reason = geteuid() == 0 ? QStringLiteral("Permission denied")
+                                                  : QStringLiteral("is not writable");
+            EXPECT_TRUE(error.message().endsWith(reason)) << error.what();
         }
     }
     EXPECT_EQ(TempFolder::read(fileName()), good);

@@ -1,0 +1,123 @@
+#!/bin/bash
+# shellcheck shell=bash
+# The one launcher of the private sessions the tests and benchmarks run the program in: a
+# folder of its own for HOME and the XDG folders, an Xvfb server, optionally the openbox window
+# manager and a PulseAudio daemon of its own with a null sink named "test". Everything started
+# is ended, and the folder removed, when the session ends.
+#
+# Sourced by a script, which then starts what it needs; the session ends when the script exits:
+#   source session.sh; start_sound_server; start_x_server; start_window_manager
+# Run as a command:
+#   session.sh [--window-manager] [--sound] [--size WIDTHxHEIGHT] -- COMMAND [ARGUMENT...]
+#       runs the command in the session and ends with its status;
+#   session.sh [--window-manager] [--sound] [--size WIDTHxHEIGHT] --serve
+#       prints the path of a file that holds the session's environment (NAME=VALUE, each ended
+#       by a NUL byte) once everything accepts clients, and keeps the session until its
+#       standard input closes.
+
+work=$(mktemp -d /tmp/brivando-session.XXXXXX)
+pids=()
+cleanup() {
+    for pid in "${pids[@]}"; do
+        kill "$pid" 2>/dev/null || true
+    done
+    for pid in "${pids[@]}"; do
+        wait "$pid" 2>/dev/null || true
+    done
+    rm -rf "$work"
+}
+trap cleanup EXIT
+# Ended by a signal, the session still ends what it started.
+trap 'exit 143' TERM
+trap 'exit 130' INT
+trap 'exit 129' HUP
+
+export HOME=$work/home XDG_RUNTIME_DIR=$work/run XDG_DATA_HOME=$work/data
+export XDG_CONFIG_HOME=$work/config XDG_CACHE_HOME=$work/cache
+mkdir -p "$HOME" "$XDG_RUNTIME_DIR" "$XDG_DATA_HOME" "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME"
+chmod 700 "$XDG_RUNTIME_DIR"
+# A pinned environment: no desktop platform theme or scaling, no outside display, sound server
+# or session bus.
+unset PULSE_SERVER QT_QPA_PLATFORM QT_QPA_PLATFORMTHEME QT_SCALE_FACTOR XDG_CURRENT_DESKTOP \
+    DBUS_SESSION_BUS_ADDRESS WAYLAND_DISPLAY DISPLAY
+
+wait_for() { # seconds, command...
+    local tries=$(($1 * 10))
+    shift
+    until "$@" >/dev/null 2>&1; do
+        ((--tries > 0)) || return 1
+        sleep 0.1
+    done
+}
+
+# As root PulseAudio warns that it is meant for users; --system=no keeps it a per-user daemon
+# in our runtime folder. Its process is the last in pids when this returns.
+start_sound_server() {
+    pulseaudio -n --daemonize=no --system=no --exit-idle-time=-1 --disallow-exit \
+        --load="module-null-sink sink_name=test" --load=module-native-protocol-unix \
+        >"$work/pulseaudio.log" 2>&1 &
+    pids+=($!)
+    wait_for 10 pactl info || { echo "PulseAudio did not start" >&2; cat "$work/pulseaudio.log" >&2; exit 1; }
+    pactl set-default-sink test
+}
+
+# On a display Xvfb picks and reports itself: two sessions choosing a free number on their own
+# at the same moment would take the same one, and the loser would drive the winner's server.
+# -noreset: by default the server resets when its last client leaves, and drops any client that
+# connects during the reset, so a window manager or program started just after a probe could
+# fail to open the display.
+start_x_server() { # [WIDTHxHEIGHT], 1280x1024 by default
+    Xvfb -displayfd 3 -noreset -screen 0 "${1:-1280x1024}x24" -nolisten tcp \
+        3>"$work/display" >"$work/xvfb.log" 2>&1 &
+    pids+=($!)
+    # The number is written once the server accepts clients.
+    wait_for 10 grep -q . "$work/display" ||
+        { echo "Xvfb did not start" >&2; cat "$work/xvfb.log" >&2; exit 1; }
+    DISPLAY=:$(head -n 1 "$work/display")
+    export DISPLAY QT_QPA_PLATFORM=xcb
+    wait_for 10 xdpyinfo || { echo "Xvfb did not start" >&2; exit 1; }
+}
+
+# openbox on the session's X server, ready once it has announced itself on the root window.
+start_window_manager() {
+    openbox --sm-disable >"$work/openbox.log" 2>&1 &
+    local manager=$!
+    pids+=("$manager")
+    if ! wait_for 10 wmctrl -m; then
+        local state="openbox has exited"
+        kill -0 "$manager" 2>/dev/null && state="openbox is still running"
+        echo "openbox did not start on $DISPLAY ($state):" >&2
+        cat "$work/openbox.log" >&2
+        exit 1
+    fi
+}
+
+# Run as a command rather than sourced.
+if [[ ${BASH_SOURCE[0]} == "$0" ]]; then
+    set -euo pipefail
+    window_manager=false sound=false size=1280x1024 serve=false
+    while (($# > 0)); do
+        case $1 in
+        --window-manager) window_manager=true ;;
+        --sound) sound=true ;;
+        --size) size=$2 && shift ;;
+        --serve) serve=true ;;
+        --) shift && break ;;
+        *) echo "session.sh: unknown option $1" >&2 && exit 2 ;;
+        esac
+        shift
+    done
+    if $sound; then start_sound_server; fi
+    start_x_server "$size"
+    if $window_manager; then start_window_manager; fi
+    if $serve; then
+        env -0 >"$work/environment"
+        echo "$work/environment"
+        read -r _ || true
+        exit 0
+    fi
+    (($# > 0)) || { echo "session.sh: no command to run" >&2 && exit 2; }
+    status=0
+    "$@" || status=$?
+    exit "$status"
+fi

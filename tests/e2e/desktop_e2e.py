@@ -135,14 +135,14 @@ def check_release_under_how_to_play(session, board):
         face = turn(board, first, back)
         if turn(board, second, back) != face:
             break
-        session.click(*board.card(second), RIGHT)
+        session.click(*board.geometry.card(second), RIGHT)
         face_down = face_down[2:]
     board.menu(3, 2)
     box = session.wait_for_window("How To Play")
     x, y, width, height = session.geometry(box)
     over_box = (x + 10, y + 10)
-    beside = next(board.card(tag) for tag in range(40)
-                  if not (x <= board.card(tag)[0] < x + width and y <= board.card(tag)[1] < y + height))
+    beside = next(board.geometry.card(tag) for tag in range(40)
+                  if not (x <= board.geometry.card(tag)[0] < x + width and y <= board.geometry.card(tag)[1] < y + height))
     for released, where in (("over How To Play", over_box), ("over the board beside it", beside)):
         session.drag(where, (where[0] + 2, where[1] + 2), RIGHT)
         time.sleep(0.3)

@@ -17,10 +17,9 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from board import CLIENT_HEIGHT, CLIENT_WIDTH, STATUS_BAR_HEIGHT, find_board  # noqa: E402
 from xsession import XSession  # noqa: E402
 
-GREEN = (0, 128, 0)
-CLIENT_WIDTH, CLIENT_HEIGHT, STATUS_BAR_HEIGHT = 736, 488, 19
 PANELS = ((0, 440), (440, 130), (570, CLIENT_WIDTH - 570))
 FRAME = 1
 INK_BELOW = 110  # a pixel this dark (each channel) is text, not background or frame shading
@@ -44,16 +43,6 @@ def desktop_theme(session, point_size):
     with open(os.path.join(config, "kdeglobals"), "w", encoding="utf-8") as file:
         file.write(f"[General]\nfont=DejaVu Sans,{point_size},-1,5,50,0,0,0,0,0\n")
     return {"XDG_CURRENT_DESKTOP": "KDE", "KDE_SESSION_VERSION": "5"}
-
-
-def board_top(session, window):
-    """The first row of the green board below the menu bar, and the window's geometry."""
-    x, y, width, height = session.geometry(window)
-    screen = session.screenshot()
-    top = next((row for row in range(y, y + height) if screen.pixel(x + 3, row) == GREEN), None)
-    if top is None:
-        fail("no green board in the window")
-    return top, (x, y, width, height), screen
 
 
 def ink(screen, x, y):
@@ -96,7 +85,11 @@ def check_point_size(program, point_size, screenshot_folder):
         time.sleep(0.5)
         if point_size is None:
             check_window_icon(session, window)
-        top, (x, y, width, height), screen = board_top(session, window)
+        x, y, width, height = session.geometry(window)
+        board = find_board(session, window)
+        if board is None:
+            fail(f"{name}: no green board in the window")
+        top, screen = board.top, session.screenshot()
         if (width, height - (top - y)) != (CLIENT_WIDTH, CLIENT_HEIGHT):
             fail(f"{name}: the board and status line take {width}x{height - (top - y)},"
                  f" not {CLIENT_WIDTH}x{CLIENT_HEIGHT}")

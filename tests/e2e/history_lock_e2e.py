@@ -9,7 +9,8 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from board_e2e import CARD, check_fresh_board, fail, play_to_completion, start_board  # noqa: E402
+from board import CARD  # noqa: E402
+from board_e2e import check_fresh_board, fail, play_to_completion, start_board  # noqa: E402
 from xsession import XSession  # noqa: E402
 
 PLAYER = "Grace Hopper"
@@ -37,7 +38,7 @@ def hold_history(helper, folder):
 def repaint_delay(session, board, expected):
     """Covers the first card with another window, uncovers it and returns how long the board
     took to show the card again, or None when it did not within REPAINT_S."""
-    x, y = board.origin(0)
+    x, y = board.geometry.origin(0)
     cover = subprocess.Popen(["xlogo", "-geometry", f"{COVER}x{COVER}+{x - 10}+{y - 10}"],
                              env=session.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     time.sleep(0.3)

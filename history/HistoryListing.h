@@ -2,6 +2,9 @@
 
 #include "history/HistoryFile.h"
 
+#include <QString>
+#include <QStringView>
+
 #include <cstdint>
 #include <exception>
 #include <vector>
@@ -12,14 +15,29 @@
 // order and unnumbered. Either failure is kept, to be reported once the rows are shown.
 //
 // The rows are views of texts that the listing owns: a view stays valid while the listing
-// lives, moved or not, and dies with it. Whoever shows the rows keeps the listing as long as
-// they are shown; releaseRows() lets the row table go as soon as the rows have been copied,
-// while the texts stay.
+// lives, moved or not, and dies with it.
 class HistoryListing
 {
 public:
-    // A missing value is a null view.
-    using Row = HistoryFile::Listing::Row;
+    // One result as listed; a missing value is a null view.
+    struct Row
+    {
+        QStringView name;
+        QStringView intentos;
+        QStringView tiempo;
+    };
+
+    // Every section of a history file with its values, in file order, as views of texts that
+    // hold just what they show: a large history is listed without an allocation per text and
+    // without a copy of the whole file.
+    struct Entries
+    {
+        std::vector<QString> texts;
+        std::vector<Row> rows;
+    };
+    // Reads the file by the lookup rules: each row shows the values a lookup of its name finds.
+    // Throws FileOpenError.
+    static Entries readListing(const HistoryFile &history);
 
     // Lists nothing.
     HistoryListing() = default;
@@ -33,9 +51,9 @@ public:
 
     // The number of rows, and the row at a position in listed order.
     size_t size() const { return m_order.size(); }
-    const Row &row(size_t position) const { return m_rows[m_order[position]]; }
-    // Lets the row table go, keeping the texts the rows view; the listing lists nothing after.
-    void releaseRows();
+    const Row &row(size_t position) const { return m_entries.rows[m_order[position]]; }
+    // Takes the row at a position out of the list; the rows after it move up by one.
+    void removeRow(size_t position);
 
     // Whether the rows are numbered 1, 2, 3... in listed order: they are unless ordering failed.
     bool isNumbered() const { return !m_orderFailure; }
@@ -53,9 +71,8 @@ private:
     // Positions in the file, fewest failed attempts first. Throws ConversionError.
     static std::vector<std::uint32_t> rankedOrder(const std::vector<Row> &rows);
 
-    std::vector<QString> m_texts;
-    std::vector<Row> m_rows; // in file order
-    std::vector<std::uint32_t> m_order; // the listed order, as positions in m_rows
+    Entries m_entries; // rows in file order
+    std::vector<std::uint32_t> m_order; // the listed order, as positions in m_entries.rows
     std::exception_ptr m_loadFailure;
     std::exception_ptr m_orderFailure;
 };

@@ -1,20 +1,18 @@
 #include "TFrmHistorial.h"
 
-#include "history/HistoryRow.h"
+#include "history/HistoryCellDelegate.h"
+#include "history/HistoryListing.h"
+#include "history/HistoryTableModel.h"
 #include "platform/forms/ApplicationErrorBox.h"
 
 #include <QAction>
-#include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QShowEvent>
-#include <QTreeWidget>
 
 #include <exception>
-#include <malloc.h>
-#include <memory>
 
 namespace {
 
@@ -32,13 +30,7 @@ constexpr auto ResetText = "Reset";
 constexpr auto CloseText = "Close";
 constexpr auto DeleteItemText = "Delete Selected Item";
 
-struct ColumnSetting
-{
-    const char *header;
-    int width;
-};
-constexpr ColumnSetting Columns[HistoryRow::ColumnCount]
-    = { { "#", 30 }, { "Name", 178 }, { "Failed attempts", 88 }, { "Time", 55 } };
+constexpr int ColumnWidths[HistoryTableModel::ColumnCount] = { 30, 178, 88, 55 };
 
 } // namespace
 
@@ -51,38 +43,22 @@ TFrmHistorial::TFrmHistorial(const QString &historyFolder, QWidget *parent)
     ApplicationErrorBox::run([this] { FormCreate(); });
 }
 
-TFrmHistorial::~TFrmHistorial()
-{
-    // The rows view the shown texts, and members go before child widgets do.
-    clearRows();
-}
-
 void TFrmHistorial::clearRows()
 {
-    LstHistorial->clear();
-    m_listing = HistoryListing();
-    m_rowMemory.reset();
+    m_rows->clear();
 }
 
 void TFrmHistorial::createControls()
 {
-    LstHistorial = new QTreeWidget(this);
+    m_rows = new HistoryTableModel(this);
+    LstHistorial = new HistoryView(this);
     LstHistorial->setGeometry(ListGeometry);
-    LstHistorial->setColumnCount(HistoryRow::ColumnCount);
-    QStringList headers;
-    for (int column = 0; column < HistoryRow::ColumnCount; ++column) {
-        headers.append(QString::fromLatin1(Columns[column].header));
-        LstHistorial->setColumnWidth(column, Columns[column].width);
-    }
-    LstHistorial->setHeaderLabels(headers);
-    LstHistorial->setRootIsDecorated(false);
-    LstHistorial->setUniformRowHeights(true);
-    LstHistorial->setAllColumnsShowFocus(true);
-    LstHistorial->setSelectionMode(QAbstractItemView::SingleSelection);
-    LstHistorial->setSelectionBehavior(QAbstractItemView::SelectRows);
-    LstHistorial->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    LstHistorial->setSortingEnabled(false);
-    LstHistorial->header()->setSectionsClickable(false);
+    LstHistorial->setModel(m_rows);
+    LstHistorial->setItemDelegate(
+        new HistoryCellDelegate(HistoryTableModel::ColumnRank, LstHistorial));
+    for (int column = 0; column < HistoryTableModel::ColumnCount; ++column)
+        LstHistorial->setColumnWidth(column, ColumnWidths[column]);
+    LstHistorial->setAccessibleName(QString::fromLatin1(Title));
     LstHistorial->installEventFilter(this);
 
     BtnBorrarHistorial = new QPushButton(QString::fromLatin1(ResetText), this);
@@ -141,12 +117,9 @@ void TFrmHistorial::hideEvent(QHideEvent *event)
 {
     FixedDialog::hideEvent(event);
     // A closed viewer lets go of its rows and their texts, large with a large history: every
-    // showing loads the file anew. A window that is only minimised keeps them. The C library
-    // keeps freed small blocks for later use; trimming hands their memory back to the system.
-    if (!event->spontaneous()) {
+    // showing loads the file anew. A window that is only minimised keeps them.
+    if (!event->spontaneous())
         clearRows();
-        malloc_trim(0);
-    }
 }
 
 bool TFrmHistorial::eventFilter(QObject *watched, QEvent *event)
@@ -160,68 +133,41 @@ void TFrmHistorial::FormShow()
 {
     clearRows();
     BtnBorrarHistorial->setEnabled(false);
-    m_listing = HistoryListing(history());
+    HistoryListing listing(history());
     // Failures are reported once the rows stand in the list, as the viewer still opens.
-    std::exception_ptr showFailure;
-    try {
-        auto rowMemory = std::make_unique<HistoryRow::Batch>(m_listing.size());
-        std::vector<std::unique_ptr<HistoryRow>> items = makeItems(*rowMemory);
-        addItems(items);
-        m_rowMemory = std::move(rowMemory);
-    } catch (...) {
-        showFailure = std::current_exception();
-    }
-    if (m_listing.isNumbered())
+    const std::exception_ptr loadFailure = listing.loadFailure();
+    const std::exception_ptr orderFailure = listing.orderFailure();
+    const bool numbered = listing.isNumbered();
+    m_rows->setListing(std::move(listing));
+    if (m_rows->rowCount() > 0)
+        BtnBorrarHistorial->setEnabled(true);
+    if (numbered)
         NumberRows();
-    for (const std::exception_ptr &failure :
-        { m_listing.loadFailure(), showFailure, m_listing.orderFailure() }) {
+    for (const std::exception_ptr &failure : { loadFailure, orderFailure }) {
         if (failure)
             ApplicationErrorBox::run([&] { std::rethrow_exception(failure); });
     }
 }
 
-std::vector<std::unique_ptr<HistoryRow>> TFrmHistorial::makeItems(HistoryRow::Batch &rowMemory)
-{
-    std::vector<std::unique_ptr<HistoryRow>> items;
-    items.reserve(m_listing.size());
-    {
-        const HistoryRow::Filling filling(rowMemory);
-        for (size_t position = 0; position < m_listing.size(); ++position) {
-            const HistoryListing::Row &row = m_listing.row(position);
-            items.push_back(std::make_unique<HistoryRow>(row.name, row.intentos, row.tiempo));
-        }
-    }
-    // The row table goes once the items are made, before the list takes them.
-    m_listing.releaseRows();
-    return items;
-}
-
-void TFrmHistorial::addItems(std::vector<std::unique_ptr<HistoryRow>> &items)
-{
-    QList<QTreeWidgetItem *> list;
-    list.reserve(qsizetype(items.size()));
-    for (std::unique_ptr<HistoryRow> &item : items)
-        list.append(item.release());
-    LstHistorial->addTopLevelItems(list);
-    if (LstHistorial->topLevelItemCount() > 0)
-        BtnBorrarHistorial->setEnabled(true);
-}
-
 void TFrmHistorial::NumberRows()
 {
-    for (int index = 0; index < LstHistorial->topLevelItemCount(); ++index)
-        static_cast<HistoryRow *>(LstHistorial->topLevelItem(index))->setRank(index + 1);
-    LstHistorial->viewport()->update();
+    m_rows->numberRows();
+}
+
+int TFrmHistorial::selectedRow() const
+{
+    const QModelIndexList selected = LstHistorial->selectionModel()->selectedRows();
+    return selected.isEmpty() ? -1 : selected.first().row();
 }
 
 void TFrmHistorial::PopupMenu1Popup()
 {
-    Eliminarregistroseleccionado1->setEnabled(!LstHistorial->selectedItems().isEmpty());
+    Eliminarregistroseleccionado1->setEnabled(selectedRow() >= 0);
 }
 
 void TFrmHistorial::LstHistorialKeyDown(int Key)
 {
-    if (Key == Qt::Key_Delete && !LstHistorial->selectedItems().isEmpty())
+    if (Key == Qt::Key_Delete && selectedRow() >= 0)
         Eliminarregistroseleccionado1Click();
 }
 
@@ -233,15 +179,15 @@ void TFrmHistorial::Eliminarregistroseleccionado1Click()
         const HistoryFile history = this->history();
         const HistoryFile::ChangeLock lock = history.lockForChange();
         MemIniFile copy = history.load();
-        const QList<QTreeWidgetItem *> selected = LstHistorial->selectedItems();
-        if (!selected.isEmpty()) {
-            copy.EraseSection(selected.first()->text(HistoryRow::ColumnName));
-            delete selected.first();
-            // The list would select the next row by itself, and a second Delete would erase
-            // a result the player never chose.
-            LstHistorial->clearSelection();
+        const int row = selectedRow();
+        if (row >= 0) {
+            copy.EraseSection(m_rows->nameAt(row));
+            m_rows->removeListedRow(row);
+            // The list would make the next row current, drawn much like a chosen one, and a
+            // second Delete must not erase a result the player never chose.
+            LstHistorial->selectionModel()->clear();
         }
-        if (LstHistorial->topLevelItemCount() == 0)
+        if (m_rows->rowCount() == 0)
             BtnBorrarHistorial->setEnabled(false);
         copy.UpdateFile();
         NumberRows();

@@ -7,6 +7,7 @@
 // The million-result figures come from child processes (this program run with --open), one per
 // run, so that each starts from a clean heap and its peaks are the viewer's alone.
 #include "history/HistoryFile.h"
+#include "history/HistoryListing.h"
 #include "history/TFrmHistorial.h"
 #include "platform/MemIniFile.h"
 
@@ -305,7 +306,7 @@ int main(int argc, char **argv)
     const double middleViewer = viewerMs(middleFolder, MiddleHistory);
     const double largeViewer = viewerMs(largeFolder, LargeHistory);
     const HistoryFile history(largeFolder);
-    const double load = medianMs([&] { history.readListing(); });
+    const double load = medianMs([&] { HistoryListing::readListing(history); });
     int game = 0;
     const double save = medianMs([&] {
         history.saveResult(

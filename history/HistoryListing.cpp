@@ -17,6 +17,10 @@ namespace {
 const QString Tiempo = QString::fromLatin1(HistoryFile::KeyTiempo);
 const QString Intentos = QString::fromLatin1(HistoryFile::KeyIntentos);
 
+// Failed attempts that span at most this many values more than there are rows are ordered by
+// counting them; wider ones are sorted.
+constexpr std::int64_t CountedValues = 1 << 16;
+
 // One row to order: its failed attempts, converted once, and its place in the file.
 struct RankKey
 {
@@ -168,14 +172,41 @@ int HistoryListing::LstHistorialCompare(std::int32_t failedAttempts1, std::int32
 
 std::vector<std::uint32_t> HistoryListing::rankedOrder(const std::vector<Row> &rows)
 {
-    // Each text is converted once, up front, so a bad one throws before anything is ordered; a
-    // stable sort keeps file order among equal numbers.
+    // Each text is converted once, up front, so a bad one throws before anything is ordered.
     if (rows.size() > std::numeric_limits<std::uint32_t>::max())
         throw std::length_error("too many entries to order");
-    std::vector<RankKey> keys(rows.size());
+    std::vector<std::int32_t> failedAttempts;
+    failedAttempts.reserve(rows.size());
+    for (const Row &row : rows)
+        failedAttempts.push_back(HistoryRanking::toInteger(row.intentos));
+    if (failedAttempts.empty())
+        return {};
+    const auto [lowest, highest]
+        = std::minmax_element(failedAttempts.begin(), failedAttempts.end());
+    const std::int64_t values = std::int64_t(*highest) - *lowest + 1;
+    if (values > std::int64_t(rows.size()) + CountedValues)
+        return sortedOrder(failedAttempts);
+
+    // Failed attempts span few values, so counting them orders the rows in one pass: each row
+    // goes after all rows with fewer, and after the earlier rows with as many.
+    std::vector<std::uint32_t> firstOfValue(size_t(values) + 1, 0);
+    for (const std::int32_t attempts : failedAttempts)
+        ++firstOfValue[size_t(std::int64_t(attempts) - *lowest + 1)];
+    std::partial_sum(firstOfValue.begin(), firstOfValue.end(), firstOfValue.begin());
+    std::vector<std::uint32_t> order(rows.size());
     for (size_t position = 0; position < rows.size(); ++position)
-        keys[position]
-            = { HistoryRanking::toInteger(rows[position].intentos), std::uint32_t(position) };
+        order[firstOfValue[size_t(std::int64_t(failedAttempts[position]) - *lowest)]++]
+            = std::uint32_t(position);
+    return order;
+}
+
+std::vector<std::uint32_t> HistoryListing::sortedOrder(
+    const std::vector<std::int32_t> &failedAttempts)
+{
+    // A stable sort keeps file order among equal numbers.
+    std::vector<RankKey> keys(failedAttempts.size());
+    for (size_t position = 0; position < failedAttempts.size(); ++position)
+        keys[position] = { failedAttempts[position], std::uint32_t(position) };
     std::stable_sort(keys.begin(), keys.end(), [](const RankKey &a, const RankKey &b) {
         return LstHistorialCompare(a.failedAttempts, b.failedAttempts) < 0;
     });

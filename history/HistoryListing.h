@@ -70,6 +70,8 @@ public:
 private:
     // Positions in the file, fewest failed attempts first. Throws ConversionError.
     static std::vector<std::uint32_t> rankedOrder(const std::vector<Row> &rows);
+    // The same for failed attempts that span too many values to count.
+    static std::vector<std::uint32_t> sortedOrder(const std::vector<std::int32_t> &failedAttempts);
 
     Entries m_entries; // rows in file order
     std::vector<std::uint32_t> m_order; // the listed order, as positions in m_entries.rows

@@ -43,10 +43,17 @@ void HistoryTableModel::removeListedRow(int row)
 
 void HistoryTableModel::numberRows()
 {
+    // Only the rows below the first gap change, or every row when none were numbered.
+    int firstChanged = 0;
+    if (m_numbered) {
+        if (m_removedRanks.empty())
+            return;
+        firstChanged = m_removedRanks.front() - 1;
+    }
     m_numbered = true;
     m_removedRanks.clear();
-    if (rowCount() > 0)
-        Q_EMIT dataChanged(index(0, ColumnRank), index(rowCount() - 1, ColumnRank));
+    if (firstChanged < rowCount())
+        Q_EMIT dataChanged(index(firstChanged, ColumnRank), index(rowCount() - 1, ColumnRank));
 }
 
 int HistoryTableModel::rankOf(int row) const

@@ -38,8 +38,9 @@ TFrmHistorial::TFrmHistorial(const QString &historyFolder, QWidget *parent)
     : FixedDialog(ClientWidth, ClientHeight, parent)
     , m_historyFolder(historyFolder)
 {
-    createControls();
+    m_rows = new HistoryTableModel(this);
     createPopupMenu();
+    createControls();
     ApplicationErrorBox::run([this] { FormCreate(); });
 }
 
@@ -48,9 +49,8 @@ void TFrmHistorial::clearRows()
     m_rows->clear();
 }
 
-void TFrmHistorial::createControls()
+void TFrmHistorial::createList()
 {
-    m_rows = new HistoryTableModel(this);
     LstHistorial = new HistoryView(this);
     LstHistorial->setGeometry(ListGeometry);
     LstHistorial->setModel(m_rows);
@@ -60,7 +60,29 @@ void TFrmHistorial::createControls()
         LstHistorial->setColumnWidth(column, ColumnWidths[column]);
     LstHistorial->setAccessibleName(QString::fromLatin1(Title));
     LstHistorial->installEventFilter(this);
+    LstHistorial->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(LstHistorial, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
+        PopupMenu1Popup();
+        PopupMenu1->popup(LstHistorial->viewport()->mapToGlobal(at));
+    });
+    if (BtnBorrarHistorial)
+        setTabOrder(LstHistorial, BtnBorrarHistorial);
+}
 
+void TFrmHistorial::renewList()
+{
+    // A tree view keeps room for as many rows as it has ever laid out, for as long as it lives:
+    // 40 MB after a history of a million results. A fresh one holds none. The old one may be
+    // in the middle of the event that closed the viewer, so it goes once that is done.
+    LstHistorial->hide();
+    LstHistorial->setModel(nullptr);
+    LstHistorial->deleteLater();
+    createList();
+}
+
+void TFrmHistorial::createControls()
+{
+    createList();
     BtnBorrarHistorial = new QPushButton(QString::fromLatin1(ResetText), this);
     BtnBorrarHistorial->setGeometry(ResetGeometry);
     Button3 = new QPushButton(QString::fromLatin1(CloseText), this);
@@ -81,12 +103,6 @@ void TFrmHistorial::createPopupMenu()
     Eliminarregistroseleccionado1 = PopupMenu1->addAction(QString::fromLatin1(DeleteItemText));
     connect(Eliminarregistroseleccionado1, &QAction::triggered, this,
         &TFrmHistorial::Eliminarregistroseleccionado1Click);
-
-    LstHistorial->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(LstHistorial, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
-        PopupMenu1Popup();
-        PopupMenu1->popup(LstHistorial->viewport()->mapToGlobal(at));
-    });
 }
 
 void TFrmHistorial::FormCreate()
@@ -118,8 +134,10 @@ void TFrmHistorial::hideEvent(QHideEvent *event)
     FixedDialog::hideEvent(event);
     // A closed viewer lets go of its rows and their texts, large with a large history: every
     // showing loads the file anew. A window that is only minimised keeps them.
-    if (!event->spontaneous())
+    if (!event->spontaneous()) {
         clearRows();
+        renewList();
+    }
 }
 
 bool TFrmHistorial::eventFilter(QObject *watched, QEvent *event)
@@ -182,10 +200,10 @@ void TFrmHistorial::Eliminarregistroseleccionado1Click()
         const int row = selectedRow();
         if (row >= 0) {
             copy.EraseSection(m_rows->nameAt(row));
-            m_rows->removeListedRow(row);
-            // The list would make the next row current, drawn much like a chosen one, and a
-            // second Delete must not erase a result the player never chose.
+            // Let go of the row before it goes: the list would choose the next row in its
+            // place, and a second Delete must not erase a result the player never chose.
             LstHistorial->selectionModel()->clear();
+            m_rows->removeListedRow(row);
         }
         if (m_rows->rowCount() == 0)
             BtnBorrarHistorial->setEnabled(false);

@@ -46,6 +46,8 @@ protected:
 
 private:
     void createControls();
+    void createList();
+    void renewList();
     void createPopupMenu();
     void FormCreate();
     void FormShow();

@@ -32,35 +32,9 @@ struct RankKey
 
 namespace {
 
-// Blocks of this many characters hold the listed texts.
-constexpr qsizetype ShownTextBlock = 1 << 20;
 // The shortest entry the program writes, a one-letter name with both values; a file of many
 // entries has at most about its size over this many of them.
 constexpr qint64 ShortestEntryBytes = 33;
-
-// The texts a listing shows, kept in blocks that never move, so that views of them stay valid
-// while more are added.
-class ShownTexts
-{
-public:
-    QStringView keep(QStringView text)
-    {
-        if (text.isNull())
-            return {};
-        if (m_blocks.empty() || m_blocks.back().capacity() - m_blocks.back().size() < text.size()) {
-            m_blocks.emplace_back();
-            m_blocks.back().reserve(std::max(ShownTextBlock, text.size()));
-        }
-        QString &block = m_blocks.back();
-        const qsizetype start = block.size();
-        block.append(text);
-        return QStringView(block.constData() + start, text.size());
-    }
-    std::vector<QString> take() { return std::move(m_blocks); }
-
-private:
-    std::vector<QString> m_blocks;
-};
 
 // A name as the lookups find it, letter case ignored.
 struct NameKey
@@ -77,64 +51,84 @@ size_t qHash(const NameKey &key, size_t seed) noexcept
     return MemIniFile::caseBlindHash(key.name) ^ seed;
 }
 
-bool namesAreUnique(const std::vector<HistoryListing::Row> &rows)
+} // namespace
+
+HistoryListing::Row HistoryListing::Entries::row(size_t position) const
+{
+    const StoredRow &row = m_rows[position];
+    return Row { view(row.name), view(row.intentos), view(row.tiempo) };
+}
+
+void HistoryListing::Entries::addSection(QStringView name)
+{
+    m_rows.push_back(StoredRow { keep(name), {}, {} });
+}
+
+void HistoryListing::Entries::reserveFor(qint64 fileBytes)
+{
+    m_rows.reserve(size_t(fileBytes / ShortestEntryBytes));
+    m_text.reserve(
+        qsizetype(std::min<qint64>(fileBytes, std::numeric_limits<std::uint32_t>::max())));
+}
+
+HistoryListing::Entries::Span HistoryListing::Entries::keep(QStringView text)
+{
+    if (std::uint64_t(m_text.size()) + std::uint64_t(text.size())
+        > std::numeric_limits<std::uint32_t>::max())
+        throw std::length_error("too much text to list");
+    const Span span { std::uint32_t(m_text.size()), std::uint32_t(text.size()) };
+    m_text.append(text);
+    return span;
+}
+
+bool HistoryListing::Entries::namesAreUnique() const
 {
     // Distinct hashes prove distinct names; sorting them costs far less than an index.
     std::vector<size_t> hashes;
-    hashes.reserve(rows.size());
-    for (const HistoryListing::Row &row : rows)
-        hashes.push_back(MemIniFile::caseBlindHash(row.name));
+    hashes.reserve(m_rows.size());
+    for (const StoredRow &row : m_rows)
+        hashes.push_back(MemIniFile::caseBlindHash(view(row.name)));
     std::sort(hashes.begin(), hashes.end());
     if (std::adjacent_find(hashes.begin(), hashes.end()) == hashes.end())
         return true;
     QSet<NameKey> names;
-    for (const HistoryListing::Row &row : rows)
-        names.insert(NameKey { row.name });
-    return names.size() == qsizetype(rows.size());
+    for (const StoredRow &row : m_rows)
+        names.insert(NameKey { view(row.name) });
+    return names.size() == qsizetype(m_rows.size());
 }
 
-// A name that appears again lists the values of its last section each time, as a lookup of
-// that name finds the last.
-void useValuesOfLastNamesakes(std::vector<HistoryListing::Row> &rows)
+void HistoryListing::Entries::useValuesOfLastNamesakes()
 {
-    if (namesAreUnique(rows))
+    if (namesAreUnique())
         return;
     QHash<NameKey, size_t> last;
-    for (size_t row = 0; row < rows.size(); ++row)
-        last.insert(NameKey { rows[row].name }, row);
-    for (HistoryListing::Row &row : rows) {
-        const HistoryListing::Row &namesake = rows[last.value(NameKey { row.name })];
+    for (size_t row = 0; row < m_rows.size(); ++row)
+        last.insert(NameKey { view(m_rows[row].name) }, row);
+    for (StoredRow &row : m_rows) {
+        const StoredRow &namesake = m_rows[last.value(NameKey { view(row.name) })];
         row.intentos = namesake.intentos;
         row.tiempo = namesake.tiempo;
     }
 }
-
-} // namespace
 
 HistoryListing::Entries HistoryListing::readListing(const HistoryFile &history)
 {
     // The file is read line by line, keeping only the texts the rows show: a large history
     // costs little more than those.
     Entries listing;
-    listing.rows.reserve(size_t(QFileInfo(history.filePath()).size() / ShortestEntryBytes));
-    ShownTexts texts;
+    listing.reserveFor(QFileInfo(history.filePath()).size());
     const bool readable = MemIniFile::readLines(
-        history.filePath(),
-        [&](QStringView name) {
-            listing.rows.push_back(Row { texts.keep(name), {}, {} });
-        },
+        history.filePath(), [&](QStringView name) { listing.addSection(name); },
         [&](const MemIniFile::Line &line) {
             // The last matching line of a section wins.
-            Row &row = listing.rows.back();
             if (MemIniFile::sameIgnoringCase(line.key, Intentos))
-                row.intentos = texts.keep(line.value);
+                listing.setIntentos(line.value);
             else if (MemIniFile::sameIgnoringCase(line.key, Tiempo))
-                row.tiempo = texts.keep(line.value);
+                listing.setTiempo(line.value);
         });
     if (!readable)
         return {};
-    listing.texts = texts.take();
-    useValuesOfLastNamesakes(listing.rows);
+    listing.useValuesOfLastNamesakes();
     return listing;
 }
 
@@ -145,10 +139,10 @@ HistoryListing::HistoryListing(const HistoryFile &history)
     try {
         m_entries = readListing(history);
         try {
-            m_order = rankedOrder(m_entries.rows);
+            m_order = rankedOrder(m_entries);
         } catch (...) {
             m_orderFailure = std::current_exception();
-            m_order.resize(m_entries.rows.size());
+            m_order.resize(m_entries.size());
             std::iota(m_order.begin(), m_order.end(), std::uint32_t(0));
         }
     } catch (...) {
@@ -170,21 +164,21 @@ int HistoryListing::LstHistorialCompare(std::int32_t failedAttempts1, std::int32
     return failedAttempts1 > failedAttempts2 ? 1 : 0;
 }
 
-std::vector<std::uint32_t> HistoryListing::rankedOrder(const std::vector<Row> &rows)
+std::vector<std::uint32_t> HistoryListing::rankedOrder(const Entries &entries)
 {
     // Each text is converted once, up front, so a bad one throws before anything is ordered.
-    if (rows.size() > std::numeric_limits<std::uint32_t>::max())
+    if (entries.size() > std::numeric_limits<std::uint32_t>::max())
         throw std::length_error("too many entries to order");
     std::vector<std::int32_t> failedAttempts;
-    failedAttempts.reserve(rows.size());
-    for (const Row &row : rows)
-        failedAttempts.push_back(HistoryRanking::toInteger(row.intentos));
+    failedAttempts.reserve(entries.size());
+    for (size_t position = 0; position < entries.size(); ++position)
+        failedAttempts.push_back(HistoryRanking::toInteger(entries.row(position).intentos));
     if (failedAttempts.empty())
         return {};
     const auto [lowest, highest]
         = std::minmax_element(failedAttempts.begin(), failedAttempts.end());
     const std::int64_t values = std::int64_t(*highest) - *lowest + 1;
-    if (values > std::int64_t(rows.size()) + CountedValues)
+    if (values > std::int64_t(entries.size()) + CountedValues)
         return sortedOrder(failedAttempts);
 
     // Failed attempts span few values, so counting them orders the rows in one pass: each row
@@ -193,8 +187,8 @@ std::vector<std::uint32_t> HistoryListing::rankedOrder(const std::vector<Row> &r
     for (const std::int32_t attempts : failedAttempts)
         ++firstOfValue[size_t(std::int64_t(attempts) - *lowest + 1)];
     std::partial_sum(firstOfValue.begin(), firstOfValue.end(), firstOfValue.begin());
-    std::vector<std::uint32_t> order(rows.size());
-    for (size_t position = 0; position < rows.size(); ++position)
+    std::vector<std::uint32_t> order(entries.size());
+    for (size_t position = 0; position < entries.size(); ++position)
         order[firstOfValue[size_t(std::int64_t(failedAttempts[position]) - *lowest)]++]
             = std::uint32_t(position);
     return order;

@@ -85,7 +85,7 @@ QVariant HistoryTableModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || role != Qt::DisplayRole)
         return QVariant();
-    const HistoryListing::Row &row = m_listing.row(size_t(index.row()));
+    const HistoryListing::Row row = m_listing.row(size_t(index.row()));
     switch (index.column()) {
     case ColumnRank: {
         const int rank = rankOf(index.row());

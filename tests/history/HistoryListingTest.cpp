@@ -34,8 +34,10 @@ struct Entry
 std::vector<Entry> entriesOf(const HistoryListing::Entries &listing)
 {
     std::vector<Entry> entries;
-    for (const HistoryListing::Row &row : listing.rows)
+    for (size_t position = 0; position < listing.size(); ++position) {
+        const HistoryListing::Row row = listing.row(position);
         entries.push_back({ row.name.toString(), row.intentos.toString(), row.tiempo.toString() });
+    }
     return entries;
 }
 
@@ -44,7 +46,7 @@ QStringList rowTexts(const HistoryListing &listing)
 {
     QStringList texts;
     for (size_t position = 0; position < listing.size(); ++position) {
-        const HistoryListing::Row &row = listing.row(position);
+        const HistoryListing::Row row = listing.row(position);
         texts.append(
             QStringList { row.name.toString(), row.intentos.toString(), row.tiempo.toString() }
                 .join(u'|'));

@@ -197,6 +197,14 @@ int openOnce(const QString &folder)
     }
     figures[ReadMs] = msSince(timer);
 
+    // In the program the main window has been painted before the viewer first opens, so the
+    // fonts and the style are loaded: a viewer of an empty history loads them here.
+    {
+        const QTemporaryDir empty;
+        TFrmHistorial warmUp(empty.path() + u'/');
+        open(warmUp, 0);
+        close(warmUp);
+    }
     TFrmHistorial viewer(folder);
     viewer.setAsker([](QWidget *, const QString &) { return true; });
     resetPeak();

@@ -201,7 +201,8 @@ int openOnce(const QString &folder)
     // fonts and the style are loaded: a viewer of an empty history loads them here.
     {
         const QTemporaryDir empty;
-        TFrmHistorial warmUp(empty.path() + u'/');
+        const QString emptyFolder = empty.path() + u'/';
+        TFrmHistorial warmUp(emptyFolder);
         open(warmUp, 0);
         close(warmUp);
     }

@@ -65,8 +65,11 @@ void TFrmHistorial::createList()
         PopupMenu1Popup();
         PopupMenu1->popup(LstHistorial->viewport()->mapToGlobal(at));
     });
-    if (BtnBorrarHistorial)
+    // A fresh list comes last in the focus chain; the first stays the list.
+    if (BtnBorrarHistorial) {
         setTabOrder(LstHistorial, BtnBorrarHistorial);
+        setTabOrder(BtnBorrarHistorial, Button3);
+    }
 }
 
 void TFrmHistorial::renewList()

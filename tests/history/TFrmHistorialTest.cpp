@@ -72,6 +72,7 @@ private Q_SLOTS:
     void oddFileIsReportedWithoutHanging_data();
     void oddFileIsReportedWithoutHanging();
     void closingLetsGoOfTheListedCopy();
+    void focusRunsFromTheListAtEveryShowing();
     void deleteWaitsForAnotherProgramsChange();
     void noRowLooksChosenUntilThePlayerPicksOne();
     void threeDigitRanksFitTheirColumn();
@@ -522,6 +523,26 @@ void TestFrmHistorial::closingLetsGoOfTheListedCopy()
     m_viewer->show();
     QCOMPARE(
         rowTexts(), QStringList({ u"1.|Bob|5|"_s, u"2.|Cid|12|02:10"_s, u"3.|Ann|30|04:00"_s }));
+}
+
+void TestFrmHistorial::focusRunsFromTheListAtEveryShowing()
+{
+    store(ThreeEntries);
+    for (int showing = 0; showing < 2; ++showing) {
+        m_viewer->show();
+        m_viewer->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_viewer.get()));
+        QCOMPARE(QApplication::focusWidget(), m_viewer->LstHistorial);
+        m_viewer->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    m_viewer->show();
+    m_viewer->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_viewer.get()));
+    QTest::keyClick(m_viewer->LstHistorial, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), m_viewer->BtnBorrarHistorial);
+    QTest::keyClick(m_viewer->BtnBorrarHistorial, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), m_viewer->Button3);
 }
 
 void TestFrmHistorial::deleteWaitsForAnotherProgramsChange()

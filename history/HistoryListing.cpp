@@ -67,8 +67,7 @@ void HistoryListing::Entries::addSection(QStringView name)
 void HistoryListing::Entries::reserveFor(qint64 fileBytes)
 {
     m_rows.reserve(size_t(fileBytes / ShortestEntryBytes));
-    m_text.reserve(
-        qsizetype(std::min<qint64>(fileBytes, std::numeric_limits<std::uint32_t>::max())));
+    m_text.reserve(size_t(std::min<qint64>(fileBytes, std::numeric_limits<std::uint32_t>::max())));
 }
 
 HistoryListing::Entries::Span HistoryListing::Entries::keep(QStringView text)
@@ -77,7 +76,7 @@ HistoryListing::Entries::Span HistoryListing::Entries::keep(QStringView text)
         > std::numeric_limits<std::uint32_t>::max())
         throw std::length_error("too much text to list");
     const Span span { std::uint32_t(m_text.size()), std::uint32_t(text.size()) };
-    m_text.append(text);
+    m_text.insert(m_text.end(), text.utf16(), text.utf16() + text.size());
     return span;
 }
 

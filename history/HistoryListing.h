@@ -67,11 +67,12 @@ public:
         Span keep(QStringView text);
         QStringView view(Span span) const
         {
-            return QStringView(m_text).sliced(span.start, span.length);
+            return QStringView(m_text.data() + span.start, qsizetype(span.length));
         }
         bool namesAreUnique() const;
 
-        QString m_text;
+        // Plain characters: appending to reserved room costs a copy and no more.
+        std::vector<char16_t> m_text;
         std::vector<StoredRow> m_rows;
     };
     // Reads the file by the lookup rules: each row shows the values a lookup of its name finds.

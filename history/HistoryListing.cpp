@@ -28,10 +28,6 @@ struct RankKey
     std::uint32_t position;
 };
 
-} // namespace
-
-namespace {
-
 // The shortest entry the program writes, a one-letter name with both values; a file of many
 // entries has at most about its size over this many of them.
 constexpr qint64 ShortestEntryBytes = 33;

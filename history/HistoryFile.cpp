@@ -1,17 +1,13 @@
 #include "HistoryFile.h"
 
 #include "platform/AtomicFile.h"
-#include "platform/CaseBlindText.h"
 #include "platform/PlatformErrors.h"
 #include "platform/SpecialFolders.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QHash>
-#include <QSet>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <sys/stat.h>
@@ -117,111 +113,6 @@ void HistoryFile::saveResult(
     copy.WriteString(name, Tiempo, elapsedText);
     copy.WriteString(name, Intentos, QString::number(failedAttempts));
     copy.UpdateFile();
-}
-
-namespace {
-
-// Blocks of this many characters hold the listed texts.
-constexpr qsizetype ShownTextBlock = 1 << 20;
-// The shortest entry the program writes, a one-letter name with both values; a file of many
-// entries has at most about its size over this many of them.
-constexpr qint64 ShortestEntryBytes = 33;
-
-// The texts a listing shows, kept in blocks that never move, so that views of them stay valid
-// while more are added.
-class ShownTexts
-{
-public:
-    QStringView keep(QStringView text)
-    {
-        if (text.isNull())
-            return {};
-        if (m_blocks.empty() || m_blocks.back().capacity() - m_blocks.back().size() < text.size()) {
-            m_blocks.emplace_back();
-            m_blocks.back().reserve(std::max(ShownTextBlock, text.size()));
-        }
-        QString &block = m_blocks.back();
-        const qsizetype start = block.size();
-        block.append(text);
-        return QStringView(block.constData() + start, text.size());
-    }
-    std::vector<QString> take() { return std::move(m_blocks); }
-
-private:
-    std::vector<QString> m_blocks;
-};
-
-// A name as the lookups find it, letter case ignored.
-struct NameKey
-{
-    QStringView name;
-    bool operator==(const NameKey &other) const { return CaseBlindText::equal(name, other.name); }
-};
-
-size_t qHash(const NameKey &key, size_t seed) noexcept
-{
-    return CaseBlindText::hash(key.name) ^ seed;
-}
-
-bool namesAreUnique(const std::vector<HistoryFile::Listing::Row> &rows)
-{
-    // Distinct hashes prove distinct names; sorting them costs far less than an index.
-    std::vector<size_t> hashes;
-    hashes.reserve(rows.size());
-    for (const HistoryFile::Listing::Row &row : rows)
-        hashes.push_back(CaseBlindText::hash(row.name));
-    std::sort(hashes.begin(), hashes.end());
-    if (std::adjacent_find(hashes.begin(), hashes.end()) == hashes.end())
-        return true;
-    QSet<NameKey> names;
-    for (const HistoryFile::Listing::Row &row : rows)
-        names.insert(NameKey { row.name });
-    return names.size() == qsizetype(rows.size());
-}
-
-// A name that appears again lists the values of its last section each time, as a lookup of
-// that name finds the last.
-void useValuesOfLastNamesakes(std::vector<HistoryFile::Listing::Row> &rows)
-{
-    if (namesAreUnique(rows))
-        return;
-    QHash<NameKey, size_t> last;
-    for (size_t row = 0; row < rows.size(); ++row)
-        last.insert(NameKey { rows[row].name }, row);
-    for (HistoryFile::Listing::Row &row : rows) {
-        const HistoryFile::Listing::Row &namesake = rows[last.value(NameKey { row.name })];
-        row.intentos = namesake.intentos;
-        row.tiempo = namesake.tiempo;
-    }
-}
-
-} // namespace
-
-HistoryFile::Listing HistoryFile::readListing() const
-{
-    // The file is read line by line, keeping only the texts the rows show: a large history
-    // costs little more than those.
-    Listing listing;
-    listing.rows.reserve(size_t(QFileInfo(filePath()).size() / ShortestEntryBytes));
-    ShownTexts texts;
-    const bool readable = MemIniFile::readLines(
-        filePath(),
-        [&](QStringView name) {
-            listing.rows.push_back(Listing::Row { texts.keep(name), {}, {} });
-        },
-        [&](const MemIniFile::Line &line) {
-            // The last matching line of a section wins.
-            Listing::Row &row = listing.rows.back();
-            if (CaseBlindText::equal(line.key, Intentos))
-                row.intentos = texts.keep(line.value);
-            else if (CaseBlindText::equal(line.key, Tiempo))
-                row.tiempo = texts.keep(line.value);
-        });
-    if (!readable)
-        return {};
-    listing.texts = texts.take();
-    useValuesOfLastNamesakes(listing.rows);
-    return listing;
 }
 
 bool HistoryFile::remove() const

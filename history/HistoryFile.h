@@ -7,7 +7,6 @@
 
 #include <chrono>
 #include <cstdint>
-#include <vector>
 
 // The history file of finished games: where it lives and the operations the result dialog and
 // the history viewer perform on it. Nothing is cached: each operation loads the file anew.
@@ -51,23 +50,6 @@ public:
     // cannot be written.
     void saveResult(
         const QString &name, const QString &elapsedText, std::int32_t failedAttempts) const;
-
-    // Every section with its values, in file order, as views of texts that hold just what
-    // they show: a large history is listed without an allocation per text and without a copy
-    // of the whole file. The rows view the texts (HistoryListing keeps them together). Throws
-    // FileOpenError.
-    struct Listing
-    {
-        struct Row
-        {
-            QStringView name;
-            QStringView intentos;
-            QStringView tiempo;
-        };
-        std::vector<QString> texts;
-        std::vector<Row> rows;
-    };
-    Listing readListing() const;
 
     // Deletes the whole file; false when it was not removed. Takes the change lock.
     bool remove() const;

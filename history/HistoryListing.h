@@ -2,6 +2,9 @@
 
 #include "history/HistoryFile.h"
 
+#include <QString>
+#include <QStringView>
+
 #include <cstdint>
 #include <exception>
 #include <vector>
@@ -12,14 +15,69 @@
 // order and unnumbered. Either failure is kept, to be reported once the rows are shown.
 //
 // The rows are views of texts that the listing owns: a view stays valid while the listing
-// lives, moved or not, and dies with it. Whoever shows the rows keeps the listing as long as
-// they are shown; releaseRows() lets the row table go as soon as the rows have been copied,
-// while the texts stay.
+// lives unchanged, moved or not.
 class HistoryListing
 {
 public:
-    // A missing value is a null view.
-    using Row = HistoryFile::Listing::Row;
+    // One result as listed; a missing value is an empty view.
+    struct Row
+    {
+        QStringView name;
+        QStringView intentos;
+        QStringView tiempo;
+    };
+
+    // Every section of a history file with its values, in file order. The texts the rows show
+    // lie one after another in one string: a large history is listed without an allocation per
+    // text and without a copy of the whole file.
+    class Entries
+    {
+    public:
+        size_t size() const { return m_rows.size(); }
+        Row row(size_t position) const;
+
+        // Adds a row for a section of that name, with no values yet.
+        void addSection(QStringView name);
+        // Sets a value of the row added last.
+        void setIntentos(QStringView value) { m_rows.back().intentos = keep(value); }
+        void setTiempo(QStringView value) { m_rows.back().tiempo = keep(value); }
+        // Gives each row the values of the last section of its name, as a lookup of that name
+        // finds the last.
+        void useValuesOfLastNamesakes();
+
+        // Room for the rows and texts of a file of that many bytes, taken at once: no text is
+        // longer than the bytes it is read from, and one large piece goes back to the system
+        // whole when the listing goes.
+        void reserveFor(qint64 fileBytes);
+
+    private:
+        // Where a text lies in m_text. Positions rather than views, so the text may move as it
+        // grows, and half the size.
+        struct Span
+        {
+            std::uint32_t start = 0;
+            std::uint32_t length = 0;
+        };
+        struct StoredRow
+        {
+            Span name;
+            Span intentos;
+            Span tiempo;
+        };
+        Span keep(QStringView text);
+        QStringView view(Span span) const
+        {
+            return QStringView(m_text.data() + span.start, qsizetype(span.length));
+        }
+        bool namesAreUnique() const;
+
+        // Plain characters: appending to reserved room costs a copy and no more.
+        std::vector<char16_t> m_text;
+        std::vector<StoredRow> m_rows;
+    };
+    // Reads the file by the lookup rules: each row shows the values a lookup of its name finds.
+    // Throws FileOpenError.
+    static Entries readListing(const HistoryFile &history);
 
     // Lists nothing.
     HistoryListing() = default;
@@ -33,9 +91,9 @@ public:
 
     // The number of rows, and the row at a position in listed order.
     size_t size() const { return m_order.size(); }
-    const Row &row(size_t position) const { return m_rows[m_order[position]]; }
-    // Lets the row table go, keeping the texts the rows view; the listing lists nothing after.
-    void releaseRows();
+    Row row(size_t position) const { return m_entries.row(m_order[position]); }
+    // Takes the row at a position out of the list; the rows after it move up by one.
+    void removeRow(size_t position);
 
     // Whether the rows are numbered 1, 2, 3... in listed order: they are unless ordering failed.
     bool isNumbered() const { return !m_orderFailure; }
@@ -51,11 +109,12 @@ public:
 
 private:
     // Positions in the file, fewest failed attempts first. Throws ConversionError.
-    static std::vector<std::uint32_t> rankedOrder(const std::vector<Row> &rows);
+    static std::vector<std::uint32_t> rankedOrder(const Entries &entries);
+    // The same for failed attempts that span too many values to count.
+    static std::vector<std::uint32_t> sortedOrder(const std::vector<std::int32_t> &failedAttempts);
 
-    std::vector<QString> m_texts;
-    std::vector<Row> m_rows; // in file order
-    std::vector<std::uint32_t> m_order; // the listed order, as positions in m_rows
+    Entries m_entries; // in file order
+    std::vector<std::uint32_t> m_order; // the listed order, as positions in m_entries
     std::exception_ptr m_loadFailure;
     std::exception_ptr m_orderFailure;
 };

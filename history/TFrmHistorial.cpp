@@ -1,20 +1,18 @@
 #include "TFrmHistorial.h"
 
-#include "history/HistoryRow.h"
+#include "history/HistoryCellDelegate.h"
+#include "history/HistoryListing.h"
+#include "history/HistoryTableModel.h"
 #include "platform/forms/ApplicationErrorBox.h"
 
 #include <QAction>
-#include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QShowEvent>
-#include <QTreeWidget>
 
 #include <exception>
-#include <malloc.h>
-#include <memory>
 
 namespace {
 
@@ -32,13 +30,7 @@ constexpr auto ResetText = "Reset";
 constexpr auto CloseText = "Close";
 constexpr auto DeleteItemText = "Delete Selected Item";
 
-struct ColumnSetting
-{
-    const char *header;
-    int width;
-};
-constexpr ColumnSetting Columns[HistoryRow::ColumnCount]
-    = { { "#", 30 }, { "Name", 178 }, { "Failed attempts", 88 }, { "Time", 55 } };
+constexpr int ColumnWidths[HistoryTableModel::ColumnCount] = { 30, 178, 88, 55 };
 
 } // namespace
 
@@ -46,45 +38,54 @@ TFrmHistorial::TFrmHistorial(const QString &historyFolder, QWidget *parent)
     : FixedDialog(ClientWidth, ClientHeight, parent)
     , m_historyFolder(historyFolder)
 {
-    createControls();
+    m_rows = new HistoryTableModel(this);
     createPopupMenu();
+    createControls();
     ApplicationErrorBox::run([this] { FormCreate(); });
-}
-
-TFrmHistorial::~TFrmHistorial()
-{
-    // The rows view the shown texts, and members go before child widgets do.
-    clearRows();
 }
 
 void TFrmHistorial::clearRows()
 {
-    LstHistorial->clear();
-    m_listing = HistoryListing();
-    m_rowMemory.reset();
+    m_rows->clear();
+}
+
+void TFrmHistorial::createList()
+{
+    LstHistorial = new HistoryView(this);
+    LstHistorial->setGeometry(ListGeometry);
+    LstHistorial->setModel(m_rows);
+    LstHistorial->setItemDelegate(
+        new HistoryCellDelegate(HistoryTableModel::ColumnRank, LstHistorial));
+    for (int column = 0; column < HistoryTableModel::ColumnCount; ++column)
+        LstHistorial->setColumnWidth(column, ColumnWidths[column]);
+    LstHistorial->setAccessibleName(QString::fromLatin1(Title));
+    LstHistorial->installEventFilter(this);
+    LstHistorial->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(LstHistorial, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
+        PopupMenu1Popup();
+        PopupMenu1->popup(LstHistorial->viewport()->mapToGlobal(at));
+    });
+    // A fresh list comes last in the focus chain; the first stays the list.
+    if (BtnBorrarHistorial) {
+        setTabOrder(LstHistorial, BtnBorrarHistorial);
+        setTabOrder(BtnBorrarHistorial, Button3);
+    }
+}
+
+void TFrmHistorial::renewList()
+{
+    // A tree view keeps room for as many rows as it has ever laid out, for as long as it lives:
+    // 40 MB after a history of a million results. A fresh one holds none. The old one may be
+    // in the middle of the event that closed the viewer, so it goes once that is done.
+    LstHistorial->hide();
+    LstHistorial->setModel(nullptr);
+    LstHistorial->deleteLater();
+    createList();
 }
 
 void TFrmHistorial::createControls()
 {
-    LstHistorial = new QTreeWidget(this);
-    LstHistorial->setGeometry(ListGeometry);
-    LstHistorial->setColumnCount(HistoryRow::ColumnCount);
-    QStringList headers;
-    for (int column = 0; column < HistoryRow::ColumnCount; ++column) {
-        headers.append(QString::fromLatin1(Columns[column].header));
-        LstHistorial->setColumnWidth(column, Columns[column].width);
-    }
-    LstHistorial->setHeaderLabels(headers);
-    LstHistorial->setRootIsDecorated(false);
-    LstHistorial->setUniformRowHeights(true);
-    LstHistorial->setAllColumnsShowFocus(true);
-    LstHistorial->setSelectionMode(QAbstractItemView::SingleSelection);
-    LstHistorial->setSelectionBehavior(QAbstractItemView::SelectRows);
-    LstHistorial->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    LstHistorial->setSortingEnabled(false);
-    LstHistorial->header()->setSectionsClickable(false);
-    LstHistorial->installEventFilter(this);
-
+    createList();
     BtnBorrarHistorial = new QPushButton(QString::fromLatin1(ResetText), this);
     BtnBorrarHistorial->setGeometry(ResetGeometry);
     Button3 = new QPushButton(QString::fromLatin1(CloseText), this);
@@ -105,12 +106,6 @@ void TFrmHistorial::createPopupMenu()
     Eliminarregistroseleccionado1 = PopupMenu1->addAction(QString::fromLatin1(DeleteItemText));
     connect(Eliminarregistroseleccionado1, &QAction::triggered, this,
         &TFrmHistorial::Eliminarregistroseleccionado1Click);
-
-    LstHistorial->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(LstHistorial, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
-        PopupMenu1Popup();
-        PopupMenu1->popup(LstHistorial->viewport()->mapToGlobal(at));
-    });
 }
 
 void TFrmHistorial::FormCreate()
@@ -141,11 +136,10 @@ void TFrmHistorial::hideEvent(QHideEvent *event)
 {
     FixedDialog::hideEvent(event);
     // A closed viewer lets go of its rows and their texts, large with a large history: every
-    // showing loads the file anew. A window that is only minimised keeps them. The C library
-    // keeps freed small blocks for later use; trimming hands their memory back to the system.
+    // showing loads the file anew. A window that is only minimised keeps them.
     if (!event->spontaneous()) {
         clearRows();
-        malloc_trim(0);
+        renewList();
     }
 }
 
@@ -160,68 +154,41 @@ void TFrmHistorial::FormShow()
 {
     clearRows();
     BtnBorrarHistorial->setEnabled(false);
-    m_listing = HistoryListing(history());
+    HistoryListing listing(history());
     // Failures are reported once the rows stand in the list, as the viewer still opens.
-    std::exception_ptr showFailure;
-    try {
-        auto rowMemory = std::make_unique<HistoryRow::Batch>(m_listing.size());
-        std::vector<std::unique_ptr<HistoryRow>> items = makeItems(*rowMemory);
-        addItems(items);
-        m_rowMemory = std::move(rowMemory);
-    } catch (...) {
-        showFailure = std::current_exception();
-    }
-    if (m_listing.isNumbered())
+    const std::exception_ptr loadFailure = listing.loadFailure();
+    const std::exception_ptr orderFailure = listing.orderFailure();
+    const bool numbered = listing.isNumbered();
+    m_rows->setListing(std::move(listing));
+    if (m_rows->rowCount() > 0)
+        BtnBorrarHistorial->setEnabled(true);
+    if (numbered)
         NumberRows();
-    for (const std::exception_ptr &failure :
-        { m_listing.loadFailure(), showFailure, m_listing.orderFailure() }) {
+    for (const std::exception_ptr &failure : { loadFailure, orderFailure }) {
         if (failure)
             ApplicationErrorBox::run([&] { std::rethrow_exception(failure); });
     }
 }
 
-std::vector<std::unique_ptr<HistoryRow>> TFrmHistorial::makeItems(HistoryRow::Batch &rowMemory)
-{
-    std::vector<std::unique_ptr<HistoryRow>> items;
-    items.reserve(m_listing.size());
-    {
-        const HistoryRow::Filling filling(rowMemory);
-        for (size_t position = 0; position < m_listing.size(); ++position) {
-            const HistoryListing::Row &row = m_listing.row(position);
-            items.push_back(std::make_unique<HistoryRow>(row.name, row.intentos, row.tiempo));
-        }
-    }
-    // The row table goes once the items are made, before the list takes them.
-    m_listing.releaseRows();
-    return items;
-}
-
-void TFrmHistorial::addItems(std::vector<std::unique_ptr<HistoryRow>> &items)
-{
-    QList<QTreeWidgetItem *> list;
-    list.reserve(qsizetype(items.size()));
-    for (std::unique_ptr<HistoryRow> &item : items)
-        list.append(item.release());
-    LstHistorial->addTopLevelItems(list);
-    if (LstHistorial->topLevelItemCount() > 0)
-        BtnBorrarHistorial->setEnabled(true);
-}
-
 void TFrmHistorial::NumberRows()
 {
-    for (int index = 0; index < LstHistorial->topLevelItemCount(); ++index)
-        static_cast<HistoryRow *>(LstHistorial->topLevelItem(index))->setRank(index + 1);
-    LstHistorial->viewport()->update();
+    m_rows->numberRows();
+}
+
+int TFrmHistorial::selectedRow() const
+{
+    const QModelIndexList selected = LstHistorial->selectionModel()->selectedRows();
+    return selected.isEmpty() ? -1 : selected.first().row();
 }
 
 void TFrmHistorial::PopupMenu1Popup()
 {
-    Eliminarregistroseleccionado1->setEnabled(!LstHistorial->selectedItems().isEmpty());
+    Eliminarregistroseleccionado1->setEnabled(selectedRow() >= 0);
 }
 
 void TFrmHistorial::LstHistorialKeyDown(int Key)
 {
-    if (Key == Qt::Key_Delete && !LstHistorial->selectedItems().isEmpty())
+    if (Key == Qt::Key_Delete && selectedRow() >= 0)
         Eliminarregistroseleccionado1Click();
 }
 
@@ -233,15 +200,15 @@ void TFrmHistorial::Eliminarregistroseleccionado1Click()
         const HistoryFile history = this->history();
         const HistoryFile::ChangeLock lock = history.lockForChange();
         MemIniFile copy = history.load();
-        const QList<QTreeWidgetItem *> selected = LstHistorial->selectedItems();
-        if (!selected.isEmpty()) {
-            copy.EraseSection(selected.first()->text(HistoryRow::ColumnName));
-            delete selected.first();
-            // The list would select the next row by itself, and a second Delete would erase
-            // a result the player never chose.
-            LstHistorial->clearSelection();
+        const int row = selectedRow();
+        if (row >= 0) {
+            copy.EraseSection(m_rows->nameAt(row));
+            // Let go of the row before it goes: the list would choose the next row in its
+            // place, and a second Delete must not erase a result the player never chose.
+            LstHistorial->selectionModel()->clear();
+            m_rows->removeListedRow(row);
         }
-        if (LstHistorial->topLevelItemCount() == 0)
+        if (m_rows->rowCount() == 0)
             BtnBorrarHistorial->setEnabled(false);
         copy.UpdateFile();
         NumberRows();

@@ -1,19 +1,16 @@
 #pragma once
 
-#include "history/HistoryListing.h"
-#include "history/HistoryRow.h"
+#include "history/HistoryFile.h"
+#include "history/HistoryView.h"
 
 #include "platform/forms/FixedDialog.h"
 
 #include <functional>
-#include <memory>
-#include <vector>
 
+class HistoryTableModel;
 class QAction;
 class QMenu;
 class QPushButton;
-class QTreeWidget;
-class QTreeWidgetItem;
 
 // The history viewer: every stored result, fewest failed attempts first (HistoryListing), with
 // deletion of one entry or of the whole history.
@@ -25,9 +22,8 @@ public:
     // Reads historyFolder, which must outlive the viewer, at every showing and every change.
     TFrmHistorial(const QString &historyFolder, QWidget *parent = nullptr);
     TFrmHistorial(QString &&, QWidget * = nullptr) = delete;
-    ~TFrmHistorial() override;
 
-    QTreeWidget *LstHistorial = nullptr;
+    HistoryView *LstHistorial = nullptr;
     QPushButton *BtnBorrarHistorial = nullptr;
     QPushButton *Button3 = nullptr;
     QMenu *PopupMenu1 = nullptr;
@@ -50,19 +46,19 @@ protected:
 
 private:
     void createControls();
+    void createList();
+    void renewList();
     void createPopupMenu();
     void FormCreate();
     void FormShow();
     static bool askQuestion(QWidget *owner, const QString &text);
     HistoryFile history() const { return HistoryFile(m_historyFolder); }
-    // The listing's rows as items viewing its texts, made in rowMemory.
-    std::vector<std::unique_ptr<HistoryRow>> makeItems(HistoryRow::Batch &rowMemory);
-    void addItems(std::vector<std::unique_ptr<HistoryRow>> &items);
+    // The row the player chose, or -1.
+    int selectedRow() const;
+    // Shows no rows and lets go of what they showed.
     void clearRows();
 
     const QString &m_historyFolder;
-    // The texts the listed rows view and the memory they lie in; they go only after the rows.
-    HistoryListing m_listing;
-    std::unique_ptr<HistoryRow::Batch> m_rowMemory;
+    HistoryTableModel *m_rows = nullptr;
     Asker m_asker = &TFrmHistorial::askQuestion;
 };

@@ -1,22 +1,27 @@
 // How long the history takes with many stored results: opening the viewer (load, list, order,
-// number, first paint) and saving one result; and, at a million results, the viewer's peak
-// memory against the file's size. Medians of several runs on the real widgets, offscreen.
+// number, first paint) and saving one result; and, at a million results, the viewer's time and
+// peak memory against reading the file alone and against the file's size, deleting one row
+// against saving one result, and the memory still held once the viewer has closed. Medians of
+// several runs on the real widgets, offscreen.
 //
 // The million-result figures come from child processes (this program run with --open), one per
-// run, so that each starts from a clean heap and its peak is the viewer's alone.
+// run, so that each starts from a clean heap and its peaks are the viewer's alone.
 #include "history/HistoryFile.h"
+#include "history/HistoryListing.h"
 #include "history/TFrmHistorial.h"
 #include "platform/MemIniFile.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QItemSelectionModel>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QTreeWidget>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <functional>
@@ -34,8 +39,11 @@ constexpr int HugeRuns = 5;
 constexpr double ViewerTargetMs = 300;
 constexpr double SaveTargetMs = 150;
 constexpr double GrowthTarget = 2.0;
-constexpr double HugeViewerTargetMs = 1500;
-constexpr double PeakTargetRatio = 8.0;
+constexpr double HugeOpenTargetRatio = 1.5;
+constexpr double PeakTargetRatio = 3.0;
+constexpr double DeleteTargetRatio = 1.5;
+constexpr double DeletePeakTargetRatio = 4.0;
+constexpr double KeptTargetMB = 10;
 constexpr int HighestFailedAttempts = 300;
 constexpr unsigned Seed = 12345;
 constexpr double KiB = 1024;
@@ -75,14 +83,32 @@ void writeHistory(const QString &folder, int entries)
     copy.UpdateFile();
 }
 
+int listedRows(const TFrmHistorial &viewer)
+{
+    return viewer.LstHistorial->model()->rowCount();
+}
+
 // Shows the viewer and lets it lay out and paint its rows, as a player would see it.
 void open(TFrmHistorial &viewer, int entries)
 {
     viewer.show();
     QApplication::processEvents();
-    if (viewer.LstHistorial->topLevelItemCount() != entries)
-        std::fprintf(
-            stderr, "the viewer listed %d rows\n", viewer.LstHistorial->topLevelItemCount());
+    if (listedRows(viewer) != entries)
+        std::fprintf(stderr, "the viewer listed %d rows\n", listedRows(viewer));
+}
+
+// Deletes the middle row as a player would, answering Yes, and lets the list lay out and
+// paint what remains.
+void deleteMiddleRow(TFrmHistorial &viewer)
+{
+    QAbstractItemView *list = viewer.LstHistorial;
+    const int rows = listedRows(viewer);
+    list->selectionModel()->setCurrentIndex(list->model()->index(rows / 2, 0),
+        QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    viewer.Eliminarregistroseleccionado1Click();
+    QApplication::processEvents();
+    if (listedRows(viewer) != rows - 1)
+        std::fprintf(stderr, "the deletion left %d of %d rows\n", listedRows(viewer), rows);
 }
 
 void close(TFrmHistorial &viewer)
@@ -129,70 +155,122 @@ void resetPeak()
         std::fprintf(stderr, "the peak could not be reset\n");
 }
 
-// The child's part: opens the viewer once on the history in folder and prints the time to open
-// it, the time to read and decode the file alone, the memory the open added at its peak and the
-// memory still added once the viewer has closed.
+double msSince(const QElapsedTimer &timer)
+{
+    return double(timer.nsecsElapsed()) / NanosecondsPerMs;
+}
+
+// The figures of one child run, in the order it prints them.
+enum HugeFigure
+{
+    ReadMs,
+    OpenMs,
+    OpenPeak,
+    KeptAfterOpen,
+    SaveMs,
+    SavePeak,
+    DeleteMs,
+    DeletePeak,
+    KeptAfterDelete,
+    HugeFigureCount
+};
+using HugeFigures = std::array<double, HugeFigureCount>;
+
+// The child's part, on the history in folder: reads and decodes the file alone; opens the
+// viewer and closes it; saves one result; opens the viewer again, deletes one row and closes
+// it. Prints the times, the memory each step added at its peak over what was in use just
+// before it, and the memory still added after each close over what was in use before the
+// first open.
 int openOnce(const QString &folder)
 {
-    const QString fileName = folder + QLatin1String(HistoryFile::FileName);
+    const HistoryFile history(folder);
+    HugeFigures figures {};
     QElapsedTimer timer;
     timer.start();
     {
-        QFile file(fileName);
+        QFile file(history.filePath());
         if (!file.open(QIODevice::ReadOnly))
             return 1;
         const QString text = QString::fromUtf8(file.readAll());
         if (text.isEmpty())
             return 1;
     }
-    const double readMs = double(timer.nsecsElapsed()) / NanosecondsPerMs;
+    figures[ReadMs] = msSince(timer);
 
+    // In the program the main window has been painted before the viewer first opens, so the
+    // fonts and the style are loaded: a viewer of an empty history loads them here.
+    {
+        const QTemporaryDir empty;
+        const QString emptyFolder = empty.path() + u'/';
+        TFrmHistorial warmUp(emptyFolder);
+        open(warmUp, 0);
+        close(warmUp);
+    }
     TFrmHistorial viewer(folder);
+    viewer.setAsker([](QWidget *, const QString &) { return true; });
     resetPeak();
     const double before = statusBytes("VmRSS");
     timer.restart();
     open(viewer, HugeHistory);
-    const double openMs = double(timer.nsecsElapsed()) / NanosecondsPerMs;
-    const double peak = statusBytes("VmHWM") - before;
+    figures[OpenMs] = msSince(timer);
+    figures[OpenPeak] = statusBytes("VmHWM") - before;
     close(viewer);
-    const double kept = statusBytes("VmRSS") - before;
-    std::printf("%f %f %f %f\n", openMs, readMs, peak, kept);
+    figures[KeptAfterOpen] = statusBytes("VmRSS") - before;
+
+    resetPeak();
+    double stepStart = statusBytes("VmRSS");
+    timer.restart();
+    history.saveResult(
+        QStringLiteral("Player %1").arg(HugeHistory / 2), QStringLiteral("01:00"), 1);
+    figures[SaveMs] = msSince(timer);
+    figures[SavePeak] = statusBytes("VmHWM") - stepStart;
+
+    open(viewer, HugeHistory);
+    resetPeak();
+    stepStart = statusBytes("VmRSS");
+    timer.restart();
+    deleteMiddleRow(viewer);
+    figures[DeleteMs] = msSince(timer);
+    figures[DeletePeak] = statusBytes("VmHWM") - stepStart;
+    close(viewer);
+    figures[KeptAfterDelete] = statusBytes("VmRSS") - before;
+
+    for (const double figure : figures)
+        std::printf("%f ", figure);
+    std::printf("\n");
     return 0;
 }
 
-struct HugeFigures
+// Medians over runs of the child, each on a fresh copy of the history file.
+HugeFigures openInChildren(const QString &historyFile, const QString &folder)
 {
-    double openMs = 0;
-    double readMs = 0;
-    double peakBytes = 0;
-    double keptBytes = 0;
-};
-
-HugeFigures openInChildren(const QString &folder)
-{
-    std::vector<double> open;
-    std::vector<double> read;
-    std::vector<double> peak;
-    std::vector<double> kept;
+    std::vector<std::vector<double>> runs(HugeFigureCount);
     for (int run = 0; run < HugeRuns; ++run) {
+        const QString copy = folder + QLatin1String(HistoryFile::FileName);
+        QFile::remove(copy);
+        if (!QFile::copy(historyFile, copy)) {
+            std::fprintf(stderr, "the history could not be copied\n");
+            return {};
+        }
         QProcess child;
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         child.start(
             QCoreApplication::applicationFilePath(), { QString::fromLatin1(OpenOption), folder });
         child.waitForFinished(-1);
-        const QList<QByteArray> figures = child.readAllStandardOutput().trimmed().split(' ');
-        if (child.exitCode() != 0 || figures.size() != 4) {
+        const QList<QByteArray> figures = child.readAllStandardOutput().simplified().split(' ');
+        if (child.exitCode() != 0 || figures.size() != HugeFigureCount) {
             std::fprintf(stderr, "the child run failed\n");
             continue;
         }
-        open.push_back(figures[0].toDouble());
-        read.push_back(figures[1].toDouble());
-        peak.push_back(figures[2].toDouble());
-        kept.push_back(figures[3].toDouble());
+        for (int figure = 0; figure < HugeFigureCount; ++figure)
+            runs[figure].push_back(figures[figure].toDouble());
     }
-    if (open.empty())
-        return {};
-    return { median(open), median(read), median(peak), median(kept) };
+    HugeFigures medians {};
+    if (runs.front().empty())
+        return medians;
+    for (int figure = 0; figure < HugeFigureCount; ++figure)
+        medians[figure] = median(runs[figure]);
+    return medians;
 }
 
 bool report(const char *what, double value, double target, const char *unit)
@@ -222,10 +300,12 @@ int main(int argc, char **argv)
     QTemporaryDir middle;
     QTemporaryDir large;
     QTemporaryDir huge;
+    QTemporaryDir hugeRuns;
     const QString smallFolder = small.path() + u'/';
     const QString middleFolder = middle.path() + u'/';
     const QString largeFolder = large.path() + u'/';
     const QString hugeFolder = huge.path() + u'/';
+    const QString runFolder = hugeRuns.path() + u'/';
     writeHistory(smallFolder, SmallHistory);
     writeHistory(middleFolder, MiddleHistory);
     writeHistory(largeFolder, LargeHistory);
@@ -235,21 +315,15 @@ int main(int argc, char **argv)
     const double middleViewer = viewerMs(middleFolder, MiddleHistory);
     const double largeViewer = viewerMs(largeFolder, LargeHistory);
     const HistoryFile history(largeFolder);
-    const double load = medianMs([&] { history.readListing(); });
+    const double load = medianMs([&] { HistoryListing::readListing(history); });
     int game = 0;
     const double save = medianMs([&] {
         history.saveResult(
             QStringLiteral("Player %1").arg(LargeHistory / 2), QStringLiteral("01:00"), ++game);
     });
-    const HistoryFile hugeHistory(hugeFolder);
-    const double hugeSave = medianMs(
-        [&] {
-            hugeHistory.saveResult(
-                QStringLiteral("Player %1").arg(HugeHistory / 2), QStringLiteral("01:00"), ++game);
-        },
-        HugeRuns);
-    const HugeFigures hugeOpen = openInChildren(hugeFolder);
-    const double hugeFileBytes = double(QFileInfo(hugeHistory.filePath()).size());
+    const QString hugeFile = hugeFolder + QLatin1String(HistoryFile::FileName);
+    const HugeFigures figures = openInChildren(hugeFile, runFolder);
+    const double hugeFileBytes = double(QFileInfo(hugeFile).size());
 
     std::printf("medians of %d runs (%d for 1,000,000 results, each in a process of its own)\n",
         Runs, HugeRuns);
@@ -261,13 +335,24 @@ int main(int argc, char **argv)
     const double growth = (largeViewer / LargeHistory) / (smallViewer / SmallHistory);
     met &= report("time per entry, 100,000 over 1,000", growth, GrowthTarget, "x ");
     std::printf("1,000,000 results: a file of %.1f MB\n", hugeFileBytes / MiB);
-    show("  save one result", hugeSave, "ms");
-    show("  read and decode the file alone (baseline)", hugeOpen.readMs, "ms");
-    met &= report("  open the viewer", hugeOpen.openMs, HugeViewerTargetMs, "ms");
-    show("  open over the baseline", hugeOpen.openMs / hugeOpen.readMs, "x ");
-    show("  memory added at the peak of the open", hugeOpen.peakBytes / MiB, "MB");
-    met &= report("  that peak over the file's size", hugeOpen.peakBytes / hugeFileBytes,
+    show("  read and decode the file alone (baseline)", figures[ReadMs], "ms");
+    show("  open the viewer", figures[OpenMs], "ms");
+    met &= report(
+        "  open over the baseline", figures[OpenMs] / figures[ReadMs], HugeOpenTargetRatio, "x ");
+    show("  memory the open added at its peak", figures[OpenPeak] / MiB, "MB");
+    met &= report("  that peak over the file's size", figures[OpenPeak] / hugeFileBytes,
         PeakTargetRatio, "x ");
-    show("  memory still added after the viewer closed", hugeOpen.keptBytes / MiB, "MB");
+    met &= report("  memory still added after the viewer closed", figures[KeptAfterOpen] / MiB,
+        KeptTargetMB, "MB");
+    show("  save one result", figures[SaveMs], "ms");
+    show("  memory the save added at its peak", figures[SavePeak] / MiB, "MB");
+    show("  delete one row (answered Yes, until repainted)", figures[DeleteMs], "ms");
+    met &= report(
+        "  deletion over the save", figures[DeleteMs] / figures[SaveMs], DeleteTargetRatio, "x ");
+    show("  memory the deletion added at its peak", figures[DeletePeak] / MiB, "MB");
+    met &= report("  that peak over the file's size", figures[DeletePeak] / hugeFileBytes,
+        DeletePeakTargetRatio, "x ");
+    met &= report("  memory still added after it closed again", figures[KeptAfterDelete] / MiB,
+        KeptTargetMB, "MB");
     return met ? 0 : 1;
 }

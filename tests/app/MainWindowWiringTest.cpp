@@ -13,6 +13,7 @@
 #include "BoardChecks.h"
 #include "RecordingPlayer.h"
 
+#include <QAbstractItemModel>
 #include <QAction>
 #include <QApplication>
 #include <QFile>
@@ -23,7 +24,6 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <QTreeWidget>
 #include <QtTest>
 
 #include <functional>
@@ -245,8 +245,9 @@ private Q_SLOTS:
                 if (m_window->card(tag)->grab().toImage() != expectedFace(tag))
                     wrongCards << tag;
             whenModal(m_viewer, [&] {
-                for (int row = 0; row < m_viewer->LstHistorial->topLevelItemCount(); ++row)
-                    listed << m_viewer->LstHistorial->topLevelItem(row)->text(1);
+                const QAbstractItemModel *rows = m_viewer->LstHistorial->model();
+                for (int row = 0; row < rows->rowCount(); ++row)
+                    listed << rows->index(row, 1).data().toString();
                 m_viewer->Button3->click();
             });
             m_resultDialog->EditNombre->setText(QStringLiteral("Ada"));

@@ -1,6 +1,5 @@
 #include "history/HistoryFile.h"
 #include "history/HistoryRanking.h"
-#include "platform/MemIniFile.h"
 #include "platform/PlatformErrors.h"
 #include "platform/SpecialFolders.h"
 
@@ -20,24 +19,6 @@
 namespace {
 
 const QByteArray Bom = QByteArrayLiteral("\xEF\xBB\xBF");
-
-// One listed entry as texts of its own.
-struct Entry
-{
-    QString name;
-    QString intentos;
-    QString tiempo;
-
-    bool operator==(const Entry &other) const = default;
-};
-
-std::vector<Entry> entriesOf(const HistoryFile::Listing &listing)
-{
-    std::vector<Entry> entries;
-    for (const HistoryFile::Listing::Row &row : listing.rows)
-        entries.push_back({ row.name.toString(), row.intentos.toString(), row.tiempo.toString() });
-    return entries;
-}
 
 struct FolderCase
 {
@@ -173,97 +154,6 @@ TEST_F(HistoryFileTest, SaveIntoAFolderThatRefusesNewFilesWritesTheFileInPlace)
         Bom
             + "[Ace]\r\nTiempo=03:07\r\nIntentos=12\r\n\r\n[Bob]\r\nTiempo=01:00\r\nIntentos="
               "3\r\n\r\n");
-}
-
-TEST_F(HistoryFileTest, EntriesListEveryHeaderWithTheValuesOfTheLastMatch)
-{
-    ASSERT_TRUE(QDir().mkpath(m_folder.historyFolder()));
-    TempFolder::write(m_folder.historyFile(),
-        "[Ace]\r\nIntentos=30\r\nTiempo=01:00\r\n[Bob]\r\nIntentos=5\r\n"
-        "[ ace ]\r\nTiempo=02:00\r\nIntentos=12\r\n");
-    const std::vector<Entry> expected {
-        { QStringLiteral("Ace"), QStringLiteral("12"), QStringLiteral("02:00") },
-        { QStringLiteral("Bob"), QStringLiteral("5"), QString() },
-        { QStringLiteral("ace"), QStringLiteral("12"), QStringLiteral("02:00") },
-    };
-    EXPECT_EQ(entriesOf(history().readListing()), expected);
-}
-
-// Every entry as a lookup in a whole loaded copy finds it.
-std::vector<Entry> entriesByLookup(const MemIniFile &copy)
-{
-    std::vector<Entry> entries;
-    for (const QString &name : copy.ReadSections()) {
-        entries.push_back({ name, copy.ReadString(name, QStringLiteral("Intentos"), QString()),
-            copy.ReadString(name, QStringLiteral("Tiempo"), QString()) });
-    }
-    return entries;
-}
-
-TEST_F(HistoryFileTest, ListingAgreesWithLookupsInAWholeCopyOfALargeFile)
-{
-    // Larger than the pieces the listing reads at a time, dense with characters of several
-    // bytes and with every kind of line and line end, at shifts that make the pieces end in
-    // different places.
-    constexpr int Entries = 30000;
-    constexpr int Shifts = 8;
-    const QByteArray odd = "\xC3\xA9\xE5\xB1\xB1\xF0\x9F\x83\x8F";
-    for (int shift = 0; shift < Shifts; ++shift) {
-        QByteArray bytes = Bom + QByteArray(shift, ' ') + "stray=1\r\n";
-        for (int i = 0; i < Entries; ++i) {
-            const QByteArray number = QByteArray::number(i);
-            switch (i % 4) {
-            case 0:
-                bytes += "[Name " + odd + number + "]\r\nTiempo=01:02\r\nIntentos=" + number
-                    + "\r\n\r\n";
-                break;
-            case 1:
-                bytes += "[ NAME " + odd + QByteArray::number(i - 1) + " ]\nIntentos = 7\n";
-                break;
-            case 2:
-                bytes += "[" + odd + number + "]\rTiempo=x\r; Intentos=9\rIntentos=" + odd + "\r";
-                break;
-            default:
-                bytes += "[Bob " + number + "]\r\nfree text\r\nintentos=5\r\nINTENTOS=6\r\n";
-            }
-        }
-        ASSERT_TRUE(QDir().mkpath(m_folder.historyFolder()));
-        TempFolder::write(m_folder.historyFile(), bytes);
-        const std::vector<Entry> listed = entriesOf(history().readListing());
-        ASSERT_EQ(listed.size(), size_t(Entries)) << "shift " << shift;
-        EXPECT_TRUE(listed == entriesByLookup(MemIniFile(m_folder.historyFile())))
-            << "shift " << shift;
-
-        TempFolder::write(m_folder.historyFile(), bytes + "[Late]\r\nIntentos=\xFF\r\n");
-        EXPECT_TRUE(entriesOf(history().readListing()).empty()) << "invalid UTF-8, shift " << shift;
-    }
-}
-
-TEST_F(HistoryFileTest, ListingIsWholeWhereverAPieceOfTheFileEnds)
-{
-    // Entries with characters of two, three and four bytes and every line end, placed so that
-    // each of their bytes in turn is the last of the first piece read.
-    const QByteArray entries = "[\xC3\xA9\xE5\xB1\xB1\xF0\x9F\x83\x8F]\r\nIntentos=\xF0\x9F\x83\x8F"
-                               "5\r\nTiempo=1\n[B]\rIntentos=2\r\n[C]\r\nTiempo=3\r\n";
-    const QByteArray lead = "; ";
-    const QByteArray lineEnd = "\r\n";
-    for (qsizetype last = 0; last < entries.size(); ++last) {
-        const qsizetype filler
-            = MemIniFile::ReadPieceBytes - last - Bom.size() - lead.size() - lineEnd.size();
-        const QByteArray bytes = Bom + lead + QByteArray(filler, 'x') + lineEnd + entries;
-        ASSERT_TRUE(QDir().mkpath(m_folder.historyFolder()));
-        TempFolder::write(m_folder.historyFile(), bytes);
-        const std::vector<Entry> expected {
-            { QString::fromUtf8("\xC3\xA9\xE5\xB1\xB1\xF0\x9F\x83\x8F"),
-                QString::fromUtf8("\xF0\x9F\x83\x8F"
-                                  "5"),
-                QStringLiteral("1") },
-            { QStringLiteral("B"), QStringLiteral("2"), QString() },
-            { QStringLiteral("C"), QString(), QStringLiteral("3") },
-        };
-        EXPECT_TRUE(entriesOf(history().readListing()) == expected)
-            << "byte " << last << " ends the piece";
-    }
 }
 
 TEST_F(HistoryFileTest, RemoveDeletesTheFileAndKeepsTheFolder)

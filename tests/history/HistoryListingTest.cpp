@@ -1,27 +1,52 @@
 #include "history/HistoryListing.h"
+#include "platform/MemIniFile.h"
 #include "platform/PlatformErrors.h"
 
 #include "SocketFile.h"
 #include "TempFolder.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <exception>
 #include <utility>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
 namespace {
+
+const QByteArray Bom = QByteArrayLiteral("\xEF\xBB\xBF");
+
+// One listed entry as texts of its own.
+struct Entry
+{
+    QString name;
+    QString intentos;
+    QString tiempo;
+
+    bool operator==(const Entry &other) const = default;
+};
+
+std::vector<Entry> entriesOf(const HistoryListing::Entries &listing)
+{
+    std::vector<Entry> entries;
+    for (size_t position = 0; position < listing.size(); ++position) {
+        const HistoryListing::Row row = listing.row(position);
+        entries.push_back({ row.name.toString(), row.intentos.toString(), row.tiempo.toString() });
+    }
+    return entries;
+}
 
 // Every row as "name|failed attempts|time", in listed order.
 QStringList rowTexts(const HistoryListing &listing)
 {
     QStringList texts;
     for (size_t position = 0; position < listing.size(); ++position) {
-        const HistoryListing::Row &row = listing.row(position);
+        const HistoryListing::Row row = listing.row(position);
         texts.append(
             QStringList { row.name.toString(), row.intentos.toString(), row.tiempo.toString() }
                 .join(u'|'));
@@ -126,21 +151,112 @@ TEST_F(HistoryListingFailures, FileThatCannotBeOpenedListsNothingAndKeepsWhy)
     EXPECT_FALSE(listing.orderFailure());
 }
 
-TEST_F(HistoryListingFailures, CopiedRowsStillViewTheTextsOnceTheRowTableGoes)
+TEST_F(HistoryListingFailures, RemovingARowMovesUpTheRowsAfterIt)
 {
     TempFolder::write(m_folder.historyFile(),
-        "[Ann]\r\nTiempo=04:00\r\nIntentos=30\r\n[Bob]\r\nTiempo=00:09\r\nIntentos=5\r\n");
+        "[Ann]\r\nIntentos=30\r\n[Bob]\r\nIntentos=5\r\n[Cid]\r\nIntentos=12\r\n");
     HistoryListing listing(history());
-    const std::vector<HistoryListing::Row> rows { listing.row(0), listing.row(1) };
-    listing.releaseRows();
-    EXPECT_EQ(listing.size(), size_t(0));
+    listing.removeRow(1);
+    EXPECT_EQ(rowTexts(listing), QStringList({ u"Bob|5|"_s, u"Ann|30|"_s }));
+    listing.removeRow(0);
     const HistoryListing moved = std::move(listing);
-    QStringList texts;
-    for (const HistoryListing::Row &row : rows)
-        texts.append(
-            QStringList { row.name.toString(), row.intentos.toString(), row.tiempo.toString() }
-                .join(u'|'));
-    EXPECT_EQ(texts, QStringList({ u"Bob|5|00:09"_s, u"Ann|30|04:00"_s }));
+    EXPECT_EQ(rowTexts(moved), QStringList({ u"Ann|30|"_s }));
+}
+
+class HistoryListingReading : public HistoryListingTest
+{
+};
+
+TEST_F(HistoryListingReading, EntriesListEveryHeaderWithTheValuesOfTheLastMatch)
+{
+    ASSERT_TRUE(QDir().mkpath(m_folder.historyFolder()));
+    TempFolder::write(m_folder.historyFile(),
+        "[Ace]\r\nIntentos=30\r\nTiempo=01:00\r\n[Bob]\r\nIntentos=5\r\n"
+        "[ ace ]\r\nTiempo=02:00\r\nIntentos=12\r\n");
+    const std::vector<Entry> expected {
+        { QStringLiteral("Ace"), QStringLiteral("12"), QStringLiteral("02:00") },
+        { QStringLiteral("Bob"), QStringLiteral("5"), QString() },
+        { QStringLiteral("ace"), QStringLiteral("12"), QStringLiteral("02:00") },
+    };
+    EXPECT_EQ(entriesOf(HistoryListing::readListing(history())), expected);
+}
+
+// Every entry as a lookup in a whole loaded copy finds it.
+std::vector<Entry> entriesByLookup(const MemIniFile &copy)
+{
+    std::vector<Entry> entries;
+    for (const QString &name : copy.ReadSections()) {
+        entries.push_back({ name, copy.ReadString(name, QStringLiteral("Intentos"), QString()),
+            copy.ReadString(name, QStringLiteral("Tiempo"), QString()) });
+    }
+    return entries;
+}
+
+TEST_F(HistoryListingReading, ListingAgreesWithLookupsInAWholeCopyOfALargeFile)
+{
+    // Larger than the pieces the listing reads at a time, dense with characters of several
+    // bytes and with every kind of line and line end, at shifts that make the pieces end in
+    // different places.
+    constexpr int Entries = 30000;
+    constexpr int Shifts = 8;
+    const QByteArray odd = "\xC3\xA9\xE5\xB1\xB1\xF0\x9F\x83\x8F";
+    for (int shift = 0; shift < Shifts; ++shift) {
+        QByteArray bytes = Bom + QByteArray(shift, ' ') + "stray=1\r\n";
+        for (int i = 0; i < Entries; ++i) {
+            const QByteArray number = QByteArray::number(i);
+            switch (i % 4) {
+            case 0:
+                bytes += "[Name " + odd + number + "]\r\nTiempo=01:02\r\nIntentos=" + number
+                    + "\r\n\r\n";
+                break;
+            case 1:
+                bytes += "[ NAME " + odd + QByteArray::number(i - 1) + " ]\nIntentos = 7\n";
+                break;
+            case 2:
+                bytes += "[" + odd + number + "]\rTiempo=x\r; Intentos=9\rIntentos=" + odd + "\r";
+                break;
+            default:
+                bytes += "[Bob " + number + "]\r\nfree text\r\nintentos=5\r\nINTENTOS=6\r\n";
+            }
+        }
+        ASSERT_TRUE(QDir().mkpath(m_folder.historyFolder()));
+        TempFolder::write(m_folder.historyFile(), bytes);
+        const std::vector<Entry> listed = entriesOf(HistoryListing::readListing(history()));
+        ASSERT_EQ(listed.size(), size_t(Entries)) << "shift " << shift;
+        EXPECT_TRUE(listed == entriesByLookup(MemIniFile(m_folder.historyFile())))
+            << "shift " << shift;
+
+        TempFolder::write(m_folder.historyFile(), bytes + "[Late]\r\nIntentos=\xFF\r\n");
+        EXPECT_TRUE(entriesOf(HistoryListing::readListing(history())).empty())
+            << "invalid UTF-8, shift " << shift;
+    }
+}
+
+TEST_F(HistoryListingReading, ListingIsWholeWhereverAPieceOfTheFileEnds)
+{
+    // Entries with characters of two, three and four bytes and every line end, placed so that
+    // each of their bytes in turn is the last of the first piece read.
+    const QByteArray entries = "[\xC3\xA9\xE5\xB1\xB1\xF0\x9F\x83\x8F]\r\nIntentos=\xF0\x9F\x83\x8F"
+                               "5\r\nTiempo=1\n[B]\rIntentos=2\r\n[C]\r\nTiempo=3\r\n";
+    const QByteArray lead = "; ";
+    const QByteArray lineEnd = "\r\n";
+    for (qsizetype last = 0; last < entries.size(); ++last) {
+        const qsizetype filler
+            = MemIniFile::ReadPieceBytes - last - Bom.size() - lead.size() - lineEnd.size();
+        const QByteArray bytes = Bom + lead + QByteArray(filler, 'x') + lineEnd + entries;
+        ASSERT_TRUE(QDir().mkpath(m_folder.historyFolder()));
+        TempFolder::write(m_folder.historyFile(), bytes);
+        const std::vector<Entry> expected {
+            { QString::fromUtf8("\xC3\xA9\xE5\xB1\xB1\xF0\x9F\x83\x8F"),
+                QString::fromUtf8("\xF0\x9F\x83\x8F"
+                                  "5"),
+                QStringLiteral("1") },
+            { QStringLiteral("B"), QStringLiteral("2"), QString() },
+            { QStringLiteral("C"), QString(), QStringLiteral("3") },
+        };
+        EXPECT_TRUE(entriesOf(HistoryListing::readListing(history())) == expected)
+            << "byte " << last << " ends the piece";
+    }
 }
 
 TEST(HistoryListingCompare, OrdersByFailedAttemptsOnly)

@@ -6,6 +6,7 @@
 #include "SocketFile.h"
 #include "TempFolder.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QContextMenuEvent>
 #include <QDir>
@@ -16,7 +17,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
-#include <QTreeWidget>
+#include <QToolTip>
 
 #include <memory>
 
@@ -25,6 +26,8 @@ using namespace Qt::StringLiterals;
 namespace {
 
 const QByteArray Bom = QByteArrayLiteral("\xEF\xBB\xBF");
+
+const QString LongName = QStringLiteral("Maximiliano Fernández de la Cruz y Ortega");
 
 // Three results stored in the order 30, 5, 12 failed attempts; Bob has no time.
 const QByteArray ThreeEntries = Bom
@@ -69,7 +72,13 @@ private Q_SLOTS:
     void oddFileIsReportedWithoutHanging_data();
     void oddFileIsReportedWithoutHanging();
     void closingLetsGoOfTheListedCopy();
+    void focusRunsFromTheListAtEveryShowing();
     void deleteWaitsForAnotherProgramsChange();
+    void noRowLooksChosenUntilThePlayerPicksOne();
+    void threeDigitRanksFitTheirColumn();
+    void cutCellShowsItsWholeText_data();
+    void cutCellShowsItsWholeText();
+    void listIsNamedForAssistiveTechnology();
 
 private:
     void store(const QByteArray &bytes);
@@ -77,6 +86,8 @@ private:
     QStringList rowTexts() const;
     void selectRow(int index);
     void answerQuestions(bool yes);
+    void storeRanked(int entries);
+    QRect shownCell(int row, int column) const;
 
     std::unique_ptr<TempFolder> m_folder;
     QString m_historyFolder;
@@ -112,21 +123,43 @@ void TestFrmHistorial::store(const QByteArray &bytes)
 // Every row as "rank|name|failed attempts|time".
 QStringList TestFrmHistorial::rowTexts() const
 {
+    const QAbstractItemModel *model = m_viewer->LstHistorial->model();
     QStringList rows;
-    for (int index = 0; index < m_viewer->LstHistorial->topLevelItemCount(); ++index) {
-        const QTreeWidgetItem *row = m_viewer->LstHistorial->topLevelItem(index);
-        rows.append(
-            QStringList { row->text(0), row->text(1), row->text(2), row->text(3) }.join(u'|'));
+    for (int row = 0; row < model->rowCount(); ++row) {
+        QStringList cells;
+        for (int column = 0; column < model->columnCount(); ++column)
+            cells.append(model->index(row, column).data().toString());
+        rows.append(cells.join(u'|'));
     }
     return rows;
 }
 
 void TestFrmHistorial::selectRow(int index)
 {
-    QTreeWidget *list = m_viewer->LstHistorial;
-    const QRect rect = list->visualItemRect(list->topLevelItem(index));
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rect.center());
-    QVERIFY(list->topLevelItem(index)->isSelected());
+    QTreeView *list = m_viewer->LstHistorial;
+    const QModelIndex row = list->model()->index(index, 0);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(row).center());
+    QVERIFY(list->selectionModel()->isRowSelected(index));
+}
+
+// Entries "Player 0", "Player 1"... with as many failed attempts as their number, so that each
+// is ranked one above it; the first has a name too long for its column.
+void TestFrmHistorial::storeRanked(int entries)
+{
+    QByteArray bytes = Bom + "[" + LongName.toUtf8() + "]\r\nIntentos=0\r\n";
+    for (int entry = 1; entry < entries; ++entry)
+        bytes += "[Player " + QByteArray::number(entry)
+            + "]\r\nIntentos=" + QByteArray::number(entry) + "\r\n";
+    store(bytes);
+}
+
+// The cell of the list at row and column, scrolled into sight, in the list's viewport.
+QRect TestFrmHistorial::shownCell(int row, int column) const
+{
+    QTreeView *list = m_viewer->LstHistorial;
+    const QModelIndex cell = list->model()->index(row, column);
+    list->scrollTo(cell);
+    return list->visualRect(cell);
 }
 
 void TestFrmHistorial::answerQuestions(bool yes)
@@ -147,11 +180,11 @@ void TestFrmHistorial::createsItsLayout()
     QCOMPARE(m_viewer->BtnBorrarHistorial->geometry(), QRect(225, 145, 75, 25));
     QCOMPARE(m_viewer->Button3->geometry(), QRect(306, 145, 75, 25));
     QVERIFY(m_viewer->Button3->isDefault());
-    const QTreeWidgetItem *header = m_viewer->LstHistorial->headerItem();
+    const QAbstractItemModel *model = m_viewer->LstHistorial->model();
     const QStringList headers { u"#"_s, u"Name"_s, u"Failed attempts"_s, u"Time"_s };
     const QList<int> widths { 30, 178, 88, 55 };
     for (int column = 0; column < headers.size(); ++column) {
-        QCOMPARE(header->text(column), headers[column]);
+        QCOMPARE(model->headerData(column, Qt::Horizontal).toString(), headers[column]);
         QCOMPARE(m_viewer->LstHistorial->columnWidth(column), widths[column]);
     }
     QCOMPARE(
@@ -246,7 +279,7 @@ void TestFrmHistorial::textThatIsNoNumberLeavesRowsUnnumbered()
     m_viewer->show();
     QVERIFY(m_viewer->isVisible());
     QCOMPARE(m_errors->texts, QStringList { error });
-    QCOMPARE(m_viewer->LstHistorial->topLevelItemCount(), 2);
+    QCOMPARE(rowTexts().size(), 2);
     for (const QString &row : rowTexts())
         QVERIFY2(row.startsWith(u'|'), qPrintable(row));
     QVERIFY(m_viewer->BtnBorrarHistorial->isEnabled());
@@ -272,7 +305,7 @@ void TestFrmHistorial::deletionLeavesNoRowSelected()
     selectRow(0);
     QTest::keyClick(m_viewer->LstHistorial, Qt::Key_Delete);
     QCOMPARE(rowTexts().size(), 2);
-    QVERIFY(m_viewer->LstHistorial->selectedItems().isEmpty());
+    QVERIFY(!m_viewer->LstHistorial->selectionModel()->hasSelection());
     // A second Delete finds nothing chosen: it asks nothing and deletes nothing.
     QTest::keyClick(m_viewer->LstHistorial, Qt::Key_Delete);
     QCOMPARE(m_questions.size(), 1);
@@ -486,10 +519,30 @@ void TestFrmHistorial::closingLetsGoOfTheListedCopy()
     QCOMPARE(rowTexts().size(), 3);
     QTest::mouseClick(m_viewer->Button3, Qt::LeftButton);
     QVERIFY(!m_viewer->isVisible());
-    QCOMPARE(m_viewer->LstHistorial->topLevelItemCount(), 0);
+    QCOMPARE(m_viewer->LstHistorial->model()->rowCount(), 0);
     m_viewer->show();
     QCOMPARE(
         rowTexts(), QStringList({ u"1.|Bob|5|"_s, u"2.|Cid|12|02:10"_s, u"3.|Ann|30|04:00"_s }));
+}
+
+void TestFrmHistorial::focusRunsFromTheListAtEveryShowing()
+{
+    store(ThreeEntries);
+    for (int showing = 0; showing < 2; ++showing) {
+        m_viewer->show();
+        m_viewer->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_viewer.get()));
+        QCOMPARE(QApplication::focusWidget(), m_viewer->LstHistorial);
+        m_viewer->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    m_viewer->show();
+    m_viewer->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_viewer.get()));
+    QTest::keyClick(m_viewer->LstHistorial, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), m_viewer->BtnBorrarHistorial);
+    QTest::keyClick(m_viewer->BtnBorrarHistorial, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), m_viewer->Button3);
 }
 
 void TestFrmHistorial::deleteWaitsForAnotherProgramsChange()
@@ -513,6 +566,79 @@ void TestFrmHistorial::deleteWaitsForAnotherProgramsChange()
             + "[Ann]\r\nTiempo=04:00\r\nIntentos=30\r\n\r\n"
               "[Cid]\r\nTiempo=02:10\r\nIntentos=12\r\n\r\n[Dee]\r\nIntentos=0\r\n\r\n");
     QVERIFY(m_errors->texts.isEmpty());
+}
+
+void TestFrmHistorial::noRowLooksChosenUntilThePlayerPicksOne()
+{
+    // The list gets the focus by the keyboard, when styles draw every focus cue.
+    store(ThreeEntries);
+    m_viewer->show();
+    m_viewer->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_viewer.get()));
+    QTreeView *list = m_viewer->LstHistorial;
+    m_viewer->Button3->setFocus();
+    const QImage unfocused = list->viewport()->grab().toImage();
+    QTest::keyClick(m_viewer->Button3, Qt::Key_Tab);
+    QVERIFY(list->hasFocus());
+    QVERIFY(!list->currentIndex().isValid());
+    QCOMPARE(list->viewport()->grab().toImage(), unfocused);
+
+    selectRow(1);
+    QCOMPARE(list->currentIndex().row(), 1);
+    QTest::keyClick(list, Qt::Key_Delete);
+    QCOMPARE(m_questions.size(), 1);
+    QVERIFY(!list->currentIndex().isValid());
+}
+
+void TestFrmHistorial::threeDigitRanksFitTheirColumn()
+{
+    // Drawn whole, "100." looks the same in its column as in one twice as wide.
+    constexpr int Row = 99;
+    storeRanked(Row + 1);
+    m_viewer->show();
+    QTreeView *list = m_viewer->LstHistorial;
+    const QRect cell = shownCell(Row, 0);
+    QCOMPARE(cell.width(), 30);
+    QCOMPARE(list->model()->index(Row, 0).data().toString(), QStringLiteral("100."));
+    const QImage inColumn = list->viewport()->grab(cell).toImage();
+    list->setColumnWidth(0, 2 * cell.width());
+    QCOMPARE(list->viewport()->grab(cell).toImage(), inColumn);
+}
+
+void TestFrmHistorial::cutCellShowsItsWholeText_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("tip");
+    QTest::newRow("a name that fits") << 1 << 1 << QString();
+    QTest::newRow("a name that is cut") << 0 << 1 << LongName;
+    QTest::newRow("a three-digit rank") << 99 << 0 << QString();
+    QTest::newRow("a four-digit rank") << 999 << 0 << QStringLiteral("1000.");
+    QTest::newRow("failed attempts") << 999 << 2 << QString();
+}
+
+void TestFrmHistorial::cutCellShowsItsWholeText()
+{
+    QFETCH(int, row);
+    QFETCH(int, column);
+    QFETCH(QString, tip);
+    QToolTip::hideText();
+    QTRY_VERIFY(!QToolTip::isVisible());
+    storeRanked(1000);
+    m_viewer->show();
+    QWidget *viewport = m_viewer->LstHistorial->viewport();
+    const QPoint at = shownCell(row, column).center();
+    QHelpEvent request(QEvent::ToolTip, at, viewport->mapToGlobal(at));
+    QApplication::sendEvent(viewport, &request);
+    QCOMPARE(QToolTip::isVisible() ? QToolTip::text() : QString(), tip);
+    QToolTip::hideText();
+}
+
+void TestFrmHistorial::listIsNamedForAssistiveTechnology()
+{
+    QAccessibleInterface *list = QAccessible::queryAccessibleInterface(m_viewer->LstHistorial);
+    QVERIFY(list);
+    QCOMPARE(list->text(QAccessible::Name), QStringLiteral("Game History"));
 }
 
 QTEST_MAIN(TestFrmHistorial)

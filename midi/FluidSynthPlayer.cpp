@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -28,6 +29,12 @@ constexpr int AlsaPeriods = 2;
 // switch of songs come within microseconds and keep it; after a real stop, closing it soon
 // drops the music the sound server still holds, up to a period.
 constexpr std::chrono::milliseconds OutputLingers { 50 };
+// While a song plays the worker looks this often whether the audio output still asks for music.
+// A sound server that ends (a crash, an update) takes the output with it: the driver's thread
+// stops without a word, and only a new output reaches the server that comes back.
+constexpr std::chrono::milliseconds OutputWatch { 1000 };
+// An output that has asked for nothing for this long, about ten periods, has stopped.
+constexpr std::chrono::milliseconds OutputStalls { 1000 };
 
 // Preferred sound fonts; any other *.sf2 of the folder is the last resort.
 constexpr std::array PreferredSoundFonts { "default-GM.sf2", "FluidR3_GM.sf2" };
@@ -174,7 +181,10 @@ private:
     };
 
     void changeRequest(const std::function<void(Request &)> &change);
+    bool hasWork() const { return m_quit || m_carriedOut != m_requested; } // under m_mutex
     bool waitForWork(std::unique_lock<std::mutex> &lock);
+    void waitWhileOutputLingers(std::unique_lock<std::mutex> &lock);
+    void waitWhileSongPlays(std::unique_lock<std::mutex> &lock);
     void setUp();
     bool loadSoundFont();
     void carryOut(const Request &request);
@@ -185,6 +195,8 @@ private:
     void setEffectLevels(double reverb, double chorus);
     void openAudioOutput();
     void closeAudioOutput();
+    bool audioOutputHasStopped() const;
+    void keepAudioOutputAlive();
     void tearDown();
 
     // The audio driver's thread, and renderFrames().
@@ -215,6 +227,8 @@ private:
     fluid_settings_t *m_settings = nullptr;
     fluid_synth_t *m_synth = nullptr;
     fluid_audio_driver_t *m_driver = nullptr;
+    // When the driver last asked for music, in steady_clock ticks: its only sign of life.
+    std::atomic<std::chrono::steady_clock::rep> m_outputAsked { 0 };
     fluid_player_t *m_player = nullptr; // guarded by m_renderMutex
     LoudnessLeveller m_leveller { SampleRate }; // guarded by m_renderMutex
     int m_soundFontId = -1; // none loaded
@@ -301,20 +315,41 @@ void FluidSynthPlayer::Engine::run()
 }
 
 // Waits for a new request (true) or the end (false). An audio output with no song to play is
-// closed once it has lingered.
+// closed once it has lingered; while a song plays, a stopped output is replaced.
 bool FluidSynthPlayer::Engine::waitForWork(std::unique_lock<std::mutex> &lock)
 {
-    const auto hasWork = [this] { return m_quit || m_carriedOut != m_requested; };
-    while (m_driver && !m_player) {
-        if (m_changed.wait_for(lock, OutputLingers, hasWork)) {
-            return !m_quit;
+    while (!hasWork()) {
+        if (m_driver && !m_player) {
+            waitWhileOutputLingers(lock);
+        } else if (m_player && m_output == Output::SoundServer) {
+            waitWhileSongPlays(lock);
+        } else {
+            m_changed.wait(lock, [this] { return hasWork(); });
         }
-        lock.unlock();
-        closeAudioOutput();
-        lock.lock();
     }
-    m_changed.wait(lock, hasWork);
     return !m_quit;
+}
+
+// Until a request comes, or else the output is closed.
+void FluidSynthPlayer::Engine::waitWhileOutputLingers(std::unique_lock<std::mutex> &lock)
+{
+    if (m_changed.wait_for(lock, OutputLingers, [this] { return hasWork(); })) {
+        return;
+    }
+    lock.unlock();
+    closeAudioOutput();
+    lock.lock();
+}
+
+// Until a request comes, or else the output is looked after.
+void FluidSynthPlayer::Engine::waitWhileSongPlays(std::unique_lock<std::mutex> &lock)
+{
+    if (m_changed.wait_for(lock, OutputWatch, [this] { return hasWork(); })) {
+        return;
+    }
+    lock.unlock();
+    keepAudioOutputAlive();
+    lock.lock();
 }
 
 void FluidSynthPlayer::Engine::setUp()
@@ -372,7 +407,7 @@ void FluidSynthPlayer::Engine::carryOut(const Request &request)
         return;
     }
     startSong(*playing);
-    openAudioOutput();
+    keepAudioOutputAlive();
 }
 
 // The song of the request, read when it was opened anew; null when it cannot be played.
@@ -440,12 +475,32 @@ void FluidSynthPlayer::Engine::setEffectLevels(double reverb, double chorus)
     m_fluid->fluid_synth_set_chorus_group_level(m_synth, AllEffectGroups, chorus);
 }
 
+// Opens an output where there is none, and a new one where the last has stopped. When the sound
+// server is away both fail at once, and the next look tries again.
+void FluidSynthPlayer::Engine::keepAudioOutputAlive()
+{
+    if (audioOutputHasStopped()) {
+        closeAudioOutput();
+    }
+    openAudioOutput();
+}
+
+bool FluidSynthPlayer::Engine::audioOutputHasStopped() const
+{
+    const std::chrono::steady_clock::duration sinceAsked
+        = std::chrono::steady_clock::now().time_since_epoch()
+        - std::chrono::steady_clock::duration(m_outputAsked.load());
+    return m_driver && sinceAsked > OutputStalls;
+}
+
 // Never under m_renderMutex: the driver's thread needs it to finish a period.
 void FluidSynthPlayer::Engine::openAudioOutput()
 {
     if (m_output != Output::SoundServer || m_driver) {
         return;
     }
+    // A new output has had no time to ask yet.
+    m_outputAsked = std::chrono::steady_clock::now().time_since_epoch().count();
     for (const char *driver : AudioDrivers) {
         m_fluid->fluid_settings_setstr(m_settings, "audio.driver", driver);
         m_driver = m_fluid->new_fluid_audio_driver2(m_settings, renderForDriver, this);
@@ -482,7 +537,9 @@ int FluidSynthPlayer::Engine::renderForDriver(
     if (outputs < 2) {
         return FLUID_FAILED;
     }
-    static_cast<Engine *>(engine)->render(out[0], out[1], frames);
+    auto *self = static_cast<Engine *>(engine);
+    self->m_outputAsked = std::chrono::steady_clock::now().time_since_epoch().count();
+    self->render(out[0], out[1], frames);
     return FLUID_OK;
 }
 

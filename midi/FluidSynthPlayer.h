@@ -17,7 +17,9 @@
 // The audio output is open only while a song plays, and for a moment after it stops so that a
 // switch of songs keeps it: silence costs nothing, and closing the output also drops what the
 // sound server still holds of the song. Rendering and every change of song take
-// turns under one lock, so a song is never deleted while the audio thread renders it.
+// turns under one lock, so a song is never deleted while the audio thread renders it. A sound
+// server that goes away takes the output with it; while a song plays, and at every play, the
+// worker opens a new one, so the music comes back with the server.
 //
 // Without an audio device, or without FluidSynth installed, the player stays silent and says
 // nothing: the messages of FluidSynth and libasound go to the "brivando.fluidsynth" logging

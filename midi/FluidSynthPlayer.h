@@ -34,10 +34,11 @@ public:
     };
 
     static constexpr int SampleRate = 44100;
-    // Voices at once. Melody, chords, bass and drums hold a dozen notes, two voices each for
-    // stereo samples; past the limit FluidSynth ends the quietest fading voices first, which
-    // no one hears. Every voice of FluidSynth's default 256 would cost memory.
-    static constexpr int Polyphony = 64;
+    // Voices at once: FluidSynth's default. Dense arrangements hold 130 and more (a sustained
+    // chord of strings takes two voices a note, and notes ring on through the pedal); past the
+    // limit FluidSynth ends voices early, and with 64 whole passages lose their tails. Idle
+    // voices cost nothing to render.
+    static constexpr int Polyphony = 256;
     // Frames the audio driver renders and hands to the sound server at a time, about 93 ms.
     // Background music needs no low latency, and every period wakes both this program and
     // the sound server: FluidSynth's default of 64 frames wakes them 690 times a second.

@@ -581,16 +581,19 @@ public:
     bool hasSoundFont() const { return m_limited.hasSoundFont && m_ample.hasSoundFont; }
 
     // Plays both to the end of the song and its last release; returns how far below the song
-    // what the limited one lost lies, in decibels.
+    // what the limited one lost lies, in decibels, in the second where the loss is greatest:
+    // a dense passage cut short is heard, however long the song is around it.
     double lossDecibels()
     {
         constexpr int BlockFrames = 64; // FluidSynth's own: voices change only between them
         constexpr double ReleaseSeconds = 3.0;
+        const int blocksPerWindow = frames(1.0) / BlockFrames;
         std::array<float, 2 * BlockFrames> limited {}, ample {};
+        double worst = decibels(0.0, 0.0);
         double songEnergy = 0.0;
         double lossEnergy = 0.0;
         int releaseBlocks = frames(ReleaseSeconds) / BlockFrames;
-        while (m_ample.isPlaying() || releaseBlocks-- > 0) {
+        for (int block = 1; m_ample.isPlaying() || releaseBlocks-- > 0; ++block) {
             m_limited.render(limited.data(), BlockFrames);
             m_ample.render(ample.data(), BlockFrames);
             for (size_t i = 0; i < ample.size(); ++i) {
@@ -599,13 +602,25 @@ public:
             }
             m_peakVoices
                 = std::max(m_peakVoices, fluid_synth_get_active_voice_count(m_ample.synth));
+            if (block % blocksPerWindow == 0) {
+                worst = std::max(worst, decibels(lossEnergy, songEnergy));
+                songEnergy = lossEnergy = 0.0;
+            }
         }
-        return 10.0 * std::log10(std::max(lossEnergy, 1e-30) / std::max(songEnergy, 1e-30));
+        return worst;
     }
 
     int peakVoices() const { return m_peakVoices; }
 
 private:
+    // Where the song is silent there is nothing to lose.
+    static double decibels(double energy, double reference)
+    {
+        constexpr double Floor = 1e-30;
+        constexpr double Nothing = -300.0;
+        return reference > Floor ? 10.0 * std::log10(std::max(energy, Floor) / reference) : Nothing;
+    }
+
     static constexpr int AmplePolyphony = 1024;
 
     struct Synth

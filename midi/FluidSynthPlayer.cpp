@@ -236,6 +236,7 @@ private:
     double m_chorusLevel = 0.0;
     std::uint64_t m_songOpening = 0; // the opening m_song was read for; 0 for none
     std::optional<QByteArray> m_song;
+    MidiChannelScan::Facts m_songFacts; // of m_song
 };
 
 void FluidSynthPlayer::Engine::changeRequest(const std::function<void(Request &)> &change)
@@ -410,20 +411,26 @@ void FluidSynthPlayer::Engine::carryOut(const Request &request)
     keepAudioOutputAlive();
 }
 
-// The song of the request, read when it was opened anew; null when it cannot be played.
+// The song of the request, read and scanned when it was opened anew; null when it cannot be
+// played.
 const QByteArray *FluidSynthPlayer::Engine::song(const Request &request)
 {
     if (m_songOpening != request.openings) {
         m_song = readSong(request.path);
         m_songOpening = request.openings;
+        if (m_song) {
+            m_songFacts = MidiChannelScan::scan(*m_song);
+        }
+        if (m_song && !m_songFacts.advancesTime) {
+            m_song.reset();
+        }
     }
     return m_song ? &*m_song : nullptr;
 }
 
 void FluidSynthPlayer::Engine::startSong(const QByteArray &song)
 {
-    const MidiChannelScan::Channels playingDefault
-        = MidiChannelScan::channelsPlayingDefaultPreset(song);
+    const MidiChannelScan::Channels &playingDefault = m_songFacts.playingDefaultPreset;
     std::lock_guard lock(m_renderMutex);
     deletePlayer();
     m_fluid->fluid_synth_all_sounds_off(m_synth, AllChannels);

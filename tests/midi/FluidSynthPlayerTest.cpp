@@ -40,6 +40,17 @@ QByteArray truncated(const QByteArray &song)
     return song.left(song.size() - 5);
 }
 
+// The melody at a tempo of 0: all of it passes in no time.
+QByteArray timelessSong()
+{
+    QByteArray track;
+    MidiBytes::appendVariableLength(track, 0);
+    track.append("\xFF\x51\x03\x00\x00\x00", 6);
+    const QByteArray melody = MidiBytes::melody(MelodyNotes);
+    constexpr int TrackStart = 22; // the header chunk and the track's id and length
+    return MidiBytes::file(track + melody.mid(TrackStart));
+}
+
 QByteArray zeroTrackSong()
 {
     QByteArray song = MidiBytes::emptySong();
@@ -201,6 +212,7 @@ TEST_F(FluidSynthPlayerTest, SongsThatCannotLoopStaySilentAndLeaveThePlayerWorki
         { "truncated.mid", truncated(MidiBytes::melody(MelodyNotes)) },
         { "no length.mid", MidiBytes::emptySong() },
         { "no tracks.mid", zeroTrackSong() },
+        { "tempo 0.mid", timelessSong() },
     };
     for (const auto &[name, bytes] : songs) {
         SCOPED_TRACE(name);

@@ -29,6 +29,8 @@ struct FluidSynthLibrary
     X(fluid_synth_set_reverb_group_level)                                                          \
     X(fluid_synth_get_chorus_group_level)                                                          \
     X(fluid_synth_set_chorus_group_level)                                                          \
+    X(fluid_synth_reverb_on)                                                                       \
+    X(fluid_synth_chorus_on)                                                                       \
     X(fluid_synth_write_float)                                                                     \
     X(new_fluid_audio_driver2)                                                                     \
     X(delete_fluid_audio_driver)                                                                   \
@@ -39,6 +41,7 @@ struct FluidSynthLibrary
     X(fluid_player_stop)                                                                           \
     X(fluid_player_set_loop)                                                                       \
     X(fluid_player_get_total_ticks)                                                                \
+    X(fluid_player_seek)                                                                           \
     X(fluid_player_set_tick_callback)
 
 #define BRIVANDO_ASOUND_FUNCTIONS(X) X(snd_lib_error_set_handler)

@@ -3,6 +3,7 @@
 #include "FluidSynthLibrary.h"
 #include "FluidSynthLog.h"
 #include "LoudnessLeveller.h"
+#include "LoudnessMeter.h"
 #include "MidiChannelScan.h"
 
 #include <QDir>
@@ -44,6 +45,8 @@ constexpr QByteArrayView MidiFileSignature = "MThd";
 constexpr int LoopForever = -1;
 constexpr int AllChannels = -1;
 constexpr int AllEffectGroups = -1;
+constexpr int Off = 0;
+constexpr int On = 1;
 constexpr int FirstEffectGroup = 0;
 constexpr int KeepPresets = 0;
 constexpr int DefaultProgram = 0;
@@ -86,6 +89,15 @@ int loopIfTheSongLasts(void *player, int)
     fluid.fluid_player_set_tick_callback(fluidPlayer, nullptr, nullptr);
     return FLUID_OK;
 }
+
+// A song's loudness is measured on excerpts spread over it, rendered at full speed before it
+// plays: a quiet introduction, a loud refrain and a soft ending each count, in a few dozen
+// milliseconds of rendering.
+constexpr int LoudnessExcerpts = 4;
+constexpr double LoudnessExcerptSeconds = 4.0;
+constexpr int AnalysisBlockFrames = 4096; // rendered at a time, between looks for new requests
+// The first block rendered loads the song; FluidSynth's player runs once every 64 frames.
+constexpr int LoadingFrames = 64;
 
 QStringList soundFontCandidates(const QString &folder)
 {
@@ -187,11 +199,18 @@ private:
     void waitWhileSongPlays(std::unique_lock<std::mutex> &lock);
     void setUp();
     bool loadSoundFont();
-    void carryOut(const Request &request);
+    bool hasNewerRequest(std::uint64_t requested);
+    void carryOut(const Request &request, std::uint64_t requested);
     const QByteArray *song(const Request &request);
-    void startSong(const QByteArray &song);
+    bool startSong(const QByteArray &song, std::uint64_t requested);
+    void resetSynthForSong();
+    std::optional<float> measureLoudness(const QByteArray &song, std::uint64_t requested);
+    fluid_player_t *startAnalysis(const QByteArray &song);
+    bool renderExcerpts(fluid_player_t *player, LoudnessMeter &meter, std::uint64_t requested);
+    void endAnalysis(fluid_player_t *player);
     void silence();
     void deletePlayer();
+    void deleteFluidPlayer(fluid_player_t *player);
     void setEffectLevels(double reverb, double chorus);
     void openAudioOutput();
     void closeAudioOutput();
@@ -231,6 +250,9 @@ private:
     std::atomic<std::chrono::steady_clock::rep> m_outputAsked { 0 };
     fluid_player_t *m_player = nullptr; // guarded by m_renderMutex
     LoudnessLeveller m_leveller { SampleRate }; // guarded by m_renderMutex
+    // While a song's loudness is measured the synthesiser renders for the measure, and the
+    // output hears silence. Guarded by m_renderMutex.
+    bool m_analysing = false;
     int m_soundFontId = -1; // none loaded
     double m_reverbLevel = 0.0;
     double m_chorusLevel = 0.0;
@@ -302,7 +324,7 @@ void FluidSynthPlayer::Engine::run()
             const Request request = m_request;
             const std::uint64_t requested = m_requested;
             lock.unlock();
-            carryOut(request);
+            carryOut(request, requested);
             lock.lock();
             m_carriedOut = requested;
             m_changed.notify_all();
@@ -397,7 +419,15 @@ bool FluidSynthPlayer::Engine::loadSoundFont()
     return false;
 }
 
-void FluidSynthPlayer::Engine::carryOut(const Request &request)
+bool FluidSynthPlayer::Engine::hasNewerRequest(std::uint64_t requested)
+{
+    std::lock_guard lock(m_mutex);
+    return m_quit || m_requested != requested;
+}
+
+// A request that a newer one overtakes while the song is measured is left unfinished: the
+// newer one comes next.
+void FluidSynthPlayer::Engine::carryOut(const Request &request, std::uint64_t requested)
 {
     if (!m_synth) {
         return;
@@ -407,8 +437,9 @@ void FluidSynthPlayer::Engine::carryOut(const Request &request)
         silence();
         return;
     }
-    startSong(*playing);
-    keepAudioOutputAlive();
+    if (startSong(*playing, requested)) {
+        keepAudioOutputAlive();
+    }
 }
 
 // The song of the request, read and scanned when it was opened anew; null when it cannot be
@@ -428,33 +459,116 @@ const QByteArray *FluidSynthPlayer::Engine::song(const Request &request)
     return m_song ? &*m_song : nullptr;
 }
 
-void FluidSynthPlayer::Engine::startSong(const QByteArray &song)
+// False when a newer request came while the song was measured.
+bool FluidSynthPlayer::Engine::startSong(const QByteArray &song, std::uint64_t requested)
 {
-    const MidiChannelScan::Channels &playingDefault = m_songFacts.playingDefaultPreset;
+    const std::optional<float> loudness = measureLoudness(song, requested);
+    if (!loudness) {
+        return false;
+    }
     std::lock_guard lock(m_renderMutex);
+    resetSynthForSong();
+    m_leveller.startSong(*loudness);
+    m_player = m_fluid->new_fluid_player(m_synth);
+    if (m_player) {
+        m_fluid->fluid_player_set_tick_callback(m_player, loopIfTheSongLasts, m_player);
+        m_fluid->fluid_player_add_mem(m_player, song.constData(), static_cast<size_t>(song.size()));
+        m_fluid->fluid_player_play(m_player);
+    }
+    return true;
+}
+
+// Each song starts from the instruments and controllers of a fresh synthesiser, with nothing
+// sounding. The reset would give every channel the piano and the drum channel its kit, loading
+// their samples; with the banks out of its reach it gives none, and only the channels that
+// play before choosing an instrument get theirs. Under m_renderMutex.
+void FluidSynthPlayer::Engine::resetSynthForSong()
+{
     deletePlayer();
-    m_fluid->fluid_synth_all_sounds_off(m_synth, AllChannels);
-    // Each song starts from the instruments and controllers of a fresh synthesiser. The reset
-    // would give every channel the piano and the drum channel its kit, loading their samples;
-    // with the banks out of its reach it gives none, and only the channels that play before
-    // choosing an instrument get theirs.
     m_fluid->fluid_synth_set_bank_offset(m_synth, m_soundFontId, BankOffsetPastEveryBank);
     m_fluid->fluid_synth_system_reset(m_synth);
     m_fluid->fluid_synth_set_bank_offset(m_synth, m_soundFontId, NoBankOffset);
     for (int channel = 0; channel < MidiChannelScan::ChannelCount; ++channel) {
-        if (playingDefault[channel]) {
+        if (m_songFacts.playingDefaultPreset[channel]) {
             m_fluid->fluid_synth_program_change(m_synth, channel, DefaultProgram);
         }
     }
     setEffectLevels(m_reverbLevel, m_chorusLevel);
-    m_leveller.reset();
-    m_player = m_fluid->new_fluid_player(m_synth);
-    if (!m_player) {
-        return;
+}
+
+// How loud the song is, from excerpts rendered ahead on this thread; nothing when a newer
+// request came meanwhile.
+std::optional<float> FluidSynthPlayer::Engine::measureLoudness(
+    const QByteArray &song, std::uint64_t requested)
+{
+    LoudnessMeter meter(SampleRate);
+    fluid_player_t *player = startAnalysis(song);
+    const bool finished = !player || renderExcerpts(player, meter, requested);
+    endAnalysis(player);
+    if (!finished) {
+        return std::nullopt;
     }
-    m_fluid->fluid_player_set_tick_callback(m_player, loopIfTheSongLasts, m_player);
-    m_fluid->fluid_player_add_mem(m_player, song.constData(), static_cast<size_t>(song.size()));
-    m_fluid->fluid_player_play(m_player);
+    return meter.loudness();
+}
+
+fluid_player_t *FluidSynthPlayer::Engine::startAnalysis(const QByteArray &song)
+{
+    std::lock_guard lock(m_renderMutex);
+    m_analysing = true;
+    resetSynthForSong();
+    // The effects change the loudness little and would cost as much as the voices.
+    m_fluid->fluid_synth_reverb_on(m_synth, AllEffectGroups, Off);
+    m_fluid->fluid_synth_chorus_on(m_synth, AllEffectGroups, Off);
+    fluid_player_t *player = m_fluid->new_fluid_player(m_synth);
+    if (player) {
+        m_fluid->fluid_player_add_mem(player, song.constData(), static_cast<size_t>(song.size()));
+        m_fluid->fluid_player_play(player);
+    }
+    return player;
+}
+
+// False when a newer request came.
+bool FluidSynthPlayer::Engine::renderExcerpts(
+    fluid_player_t *player, LoudnessMeter &meter, std::uint64_t requested)
+{
+    std::array<float, AnalysisBlockFrames> left {}, right {};
+    const auto renderBlock = [&](int frames) {
+        std::lock_guard lock(m_renderMutex);
+        m_fluid->fluid_synth_write_float(m_synth, frames, left.data(), 0, 1, right.data(), 0, 1);
+    };
+    renderBlock(LoadingFrames);
+    const int totalTicks = m_fluid->fluid_player_get_total_ticks(player);
+    if (totalTicks <= 0) {
+        return true; // nothing to play, as the player will find
+    }
+    // Looping, the player never runs out of music before an excerpt ends.
+    m_fluid->fluid_player_set_loop(player, LoopForever);
+    const int excerptFrames = int(LoudnessExcerptSeconds * SampleRate);
+    for (int excerpt = 0; excerpt < LoudnessExcerpts; ++excerpt) {
+        if (excerpt > 0) {
+            m_fluid->fluid_player_seek(
+                player, int(static_cast<long long>(totalTicks) * excerpt / LoudnessExcerpts));
+        }
+        for (int done = 0; done < excerptFrames; done += AnalysisBlockFrames) {
+            if (hasNewerRequest(requested)) {
+                return false;
+            }
+            renderBlock(AnalysisBlockFrames);
+            meter.add(left.data(), right.data(), AnalysisBlockFrames);
+        }
+    }
+    return true;
+}
+
+void FluidSynthPlayer::Engine::endAnalysis(fluid_player_t *player)
+{
+    std::lock_guard lock(m_renderMutex);
+    deleteFluidPlayer(player);
+    // Ends every voice at once: the output never heard them.
+    m_fluid->fluid_synth_system_reset(m_synth);
+    m_fluid->fluid_synth_reverb_on(m_synth, AllEffectGroups, On);
+    m_fluid->fluid_synth_chorus_on(m_synth, AllEffectGroups, On);
+    m_analysing = false;
 }
 
 void FluidSynthPlayer::Engine::silence()
@@ -469,10 +583,15 @@ void FluidSynthPlayer::Engine::silence()
 
 void FluidSynthPlayer::Engine::deletePlayer()
 {
-    if (m_player) {
-        m_fluid->fluid_player_stop(m_player);
-        m_fluid->delete_fluid_player(m_player);
-        m_player = nullptr;
+    deleteFluidPlayer(m_player);
+    m_player = nullptr;
+}
+
+void FluidSynthPlayer::Engine::deleteFluidPlayer(fluid_player_t *player)
+{
+    if (player) {
+        m_fluid->fluid_player_stop(player);
+        m_fluid->delete_fluid_player(player);
     }
 }
 
@@ -553,6 +672,11 @@ int FluidSynthPlayer::Engine::renderForDriver(
 void FluidSynthPlayer::Engine::render(float *left, float *right, int frames)
 {
     std::lock_guard lock(m_renderMutex);
+    if (m_analysing) {
+        std::fill_n(left, frames, 0.0F);
+        std::fill_n(right, frames, 0.0F);
+        return;
+    }
     m_fluid->fluid_synth_write_float(m_synth, frames, left, 0, 1, right, 0, 1);
     m_leveller.process(left, right, frames);
 }

@@ -12,7 +12,8 @@
 // font. Every FluidSynth call, every read of a song file and every wait for the sound server
 // happens on a worker thread, which always carries out the latest request: the caller never
 // waits for a sound font to load, a file to be read or an audio device to answer. The sound
-// font is loaded when the first song is asked for (at once for Output::Memory).
+// font is loaded when the first song is asked for (at once for Output::Memory). Before a song
+// plays, the worker renders excerpts of it ahead to find its loudness, for LoudnessLeveller.
 //
 // The audio output is open only while a song plays, and for a moment after it stops so that a
 // switch of songs keeps it: silence costs nothing, and closing the output also drops what the

@@ -6,6 +6,7 @@
 
 #include "midi/FluidSynthLibrary.h"
 #include "midi/FluidSynthPlayer.h"
+#include "midi/LoudnessLeveller.h"
 #include "midi/MciPlayer.h"
 #include "music/SongLibrary.h"
 #include "platform/MciCommandText.h"
@@ -20,9 +21,14 @@
 #include <fluidsynth.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <functional>
+#include <numeric>
+#include <ostream>
+#include <string>
 
 #include <unistd.h>
 
@@ -490,6 +496,169 @@ TEST_F(FluidSynthPlayerTest, BadSongsFolderPlaysWhatItCanAndNeverBreaks)
     EXPECT_EQ(library.rows().size(), qsizetype(cases.size()) + 2);
 }
 
+// FluidSynth on its own, playing a song once, as Debian's fluidsynth program would: no
+// levelling, no loop.
+struct BareSynth
+{
+    BareSynth(const QByteArray &song, const QString &soundFont, int polyphony, bool effects)
+    {
+        fluid_settings_setnum(settings, "synth.sample-rate", FluidSynthPlayer::SampleRate);
+        fluid_settings_setint(settings, "synth.polyphony", polyphony);
+        fluid_settings_setint(settings, "synth.dynamic-sample-loading", 1);
+        fluid_settings_setint(settings, "synth.reverb.active", effects ? 1 : 0);
+        fluid_settings_setint(settings, "synth.chorus.active", effects ? 1 : 0);
+        synth = new_fluid_synth(settings);
+        hasSoundFont = fluid_synth_sfload(synth, QFile::encodeName(soundFont).constData(), 1)
+            != FLUID_FAILED;
+        player = new_fluid_player(synth);
+        fluid_player_add_mem(player, song.constData(), static_cast<size_t>(song.size()));
+        fluid_player_play(player);
+    }
+    ~BareSynth()
+    {
+        delete_fluid_player(player);
+        delete_fluid_synth(synth);
+        delete_fluid_settings(settings);
+    }
+    BareSynth(const BareSynth &) = delete;
+    BareSynth &operator=(const BareSynth &) = delete;
+
+    bool isPlaying() const { return fluid_player_get_status(player) == FLUID_PLAYER_PLAYING; }
+    void render(float *interleaved, int count)
+    {
+        fluid_synth_write_float(synth, count, interleaved, 0, 2, interleaved, 1, 2);
+    }
+    void render(float *left, float *right, int count)
+    {
+        fluid_synth_write_float(synth, count, left, 0, 1, right, 0, 1);
+    }
+
+    fluid_settings_t *settings = new_fluid_settings();
+    fluid_synth_t *synth = nullptr;
+    fluid_player_t *player = nullptr;
+    bool hasSoundFont = false;
+};
+
+const QString GeneralMidiSoundFont
+    = QDir(QString::fromLatin1(FluidSynthPlayer::DefaultSoundFontFolder))
+          .filePath(QStringLiteral("default-GM.sf2"));
+
+// Songs of two sections of four seconds each, at 120 beats a minute.
+constexpr int SectionBeats = 8;
+constexpr double SectionSeconds = 4.0;
+
+MidiFileEdit::Song quietFlute()
+{
+    return { 1, MidiBytes::TicksPerBeat, { chords(0, 73, 72, SectionBeats, 30) } };
+}
+
+MidiFileEdit::Song loudBand()
+{
+    constexpr int Loud = 120;
+    return { 1, MidiBytes::TicksPerBeat,
+        { chords(1, 48, 60, SectionBeats, Loud), chords(2, 61, 48, SectionBeats, Loud),
+            chords(3, 56, 72, SectionBeats, Loud), chords(9, 0, 36, SectionBeats, Loud) } };
+}
+
+// Strings whose expression sinks beat by beat from full to a sixth.
+MidiFileEdit::Song fade()
+{
+    constexpr int Step = 7;
+    MidiFileEdit::Song song { 1, MidiBytes::TicksPerBeat,
+        { chords(0, 48, 60, 2 * SectionBeats, 100) } };
+    MidiFileEdit::Track &track = song.tracks.front();
+    for (int beat = 1; beat < 2 * SectionBeats; ++beat) {
+        track.events.push_back(
+            event(std::uint64_t(beat) * MidiBytes::TicksPerBeat, { 0xB0, 11, 127 - beat * Step }));
+    }
+    std::stable_sort(track.events.begin(), track.events.end(),
+        [](const auto &a, const auto &b) { return a.tick < b.tick; });
+    return song;
+}
+
+// Decibels of the RMS of both channels between two moments of a stereo render.
+double levelBetween(const std::vector<float> &left, const std::vector<float> &right,
+    double fromSeconds, double toSeconds)
+{
+    double sum = 0.0;
+    for (int i = frames(fromSeconds); i < frames(toSeconds); ++i) {
+        sum += double(left[size_t(i)]) * left[size_t(i)]
+            + double(right[size_t(i)]) * right[size_t(i)];
+    }
+    return 10.0 * std::log10(sum / (2.0 * (frames(toSeconds) - frames(fromSeconds))));
+}
+
+struct SectionLevels
+{
+    double first = 0.0;
+    double second = 0.0;
+};
+
+// The two sections' levels in a pass starting at the given moment, each away from its edges.
+SectionLevels sectionLevels(
+    const std::vector<float> &left, const std::vector<float> &right, double passStart)
+{
+    constexpr double Margin = 0.5;
+    return { levelBetween(left, right, passStart + Margin, passStart + SectionSeconds - Margin),
+        levelBetween(left, right, passStart + SectionSeconds + Margin,
+            passStart + 2 * SectionSeconds - Margin) };
+}
+
+struct LevelCase
+{
+    const char *name;
+    MidiFileEdit::Song song;
+};
+
+void PrintTo(const LevelCase &level, std::ostream *out)
+{
+    *out << level.name;
+}
+
+class SongLevels : public FluidSynthPlayerTest, public ::testing::WithParamInterface<LevelCase>
+{
+};
+
+// Levelling brings songs to one loudness; within a song each passage keeps its level against
+// the rest as FluidSynth renders it, on the first pass and on the repeats.
+TEST_P(SongLevels, KeepTheirOwnDynamicsOnEveryPass)
+{
+    constexpr double MostDecibelsOff = 3.0;
+    constexpr int Passes = 2;
+    const QByteArray song = MidiFileEdit::write(GetParam().song);
+    BareSynth bare(song, GeneralMidiSoundFont, FluidSynthPlayer::Polyphony, true);
+    ASSERT_TRUE(bare.hasSoundFont);
+    std::vector<float> left(size_t(frames(2 * SectionSeconds))), right(left.size());
+    bare.render(left.data(), right.data(), int(left.size()));
+    const SectionLevels written = sectionLevels(left, right, 0.0);
+
+    ASSERT_TRUE(player.open(addSong(u"song.mid"_s, song)));
+    player.playLooped();
+    left.assign(size_t(frames(Passes * 2 * SectionSeconds)), 0.0F);
+    right.assign(left.size(), 0.0F);
+    player.renderFrames(left.data(), right.data(), int(left.size()));
+    for (int pass = 0; pass < Passes; ++pass) {
+        SCOPED_TRACE("pass " + std::to_string(pass + 1));
+        const SectionLevels played = sectionLevels(left, right, pass * 2 * SectionSeconds);
+        std::printf("pass %d: %.1f / %.1f dBFS, as written %.1f / %.1f dBFS\n", pass + 1,
+            played.first, played.second, written.first, written.second);
+        EXPECT_NEAR(played.second - played.first, written.second - written.first, MostDecibelsOff);
+        if (pass > 0) {
+            const SectionLevels firstPass = sectionLevels(left, right, 0.0);
+            EXPECT_NEAR(played.first, firstPass.first, MostDecibelsOff);
+            EXPECT_NEAR(played.second, firstPass.second, MostDecibelsOff);
+        }
+    }
+    EXPECT_LE(std::max(peak(left), peak(right)), LoudnessLeveller::Ceiling * 1.000001F);
+}
+
+INSTANTIATE_TEST_SUITE_P(Songs, SongLevels,
+    ::testing::Values(
+        LevelCase { "QuietThenLoud", MidiFileEdit::oneAfterAnother({ quietFlute(), loudBand() }) },
+        LevelCase { "LoudThenQuiet", MidiFileEdit::oneAfterAnother({ loudBand(), quietFlute() }) },
+        LevelCase { "Fade", fade() }),
+    [](const ::testing::TestParamInfo<LevelCase> &info) { return std::string(info.param.name); });
+
 #ifdef BRIVANDO_SHIPPED_SONGS_DIR
 TEST(ShippedSongs, EachSongSounds)
 {
@@ -547,9 +716,30 @@ TEST(ShippedSongs, OneAfterAnotherInAFileOfMegabytesTheyPlay)
     EXPECT_TRUE(isAudible(next(player, 3.0)));
 }
 
+// The level of a song's main passages: the RMS of the louder half of its stretches of a few
+// seconds. A song that starts softly and builds up is as loud as its build-up.
+double mainLevel(const std::vector<float> &samples)
+{
+    constexpr double WindowSeconds = 3.0;
+    const size_t window = 2 * size_t(frames(WindowSeconds));
+    std::vector<double> meanSquares;
+    for (size_t start = 0; start + window <= samples.size(); start += window) {
+        double sum = 0.0;
+        for (size_t i = start; i < start + window; ++i) {
+            sum += double(samples[i]) * samples[i];
+        }
+        meanSquares.push_back(sum / double(window));
+    }
+    std::sort(meanSquares.begin(), meanSquares.end(), std::greater<>());
+    const size_t louderHalf = (meanSquares.size() + 1) / 2;
+    return std::sqrt(
+        std::accumulate(meanSquares.begin(), meanSquares.begin() + long(louderHalf), 0.0)
+        / double(louderHalf));
+}
+
 TEST(ShippedSongs, SoundAsLoudAsOrdinarySongsAndNothingClips)
 {
-    constexpr double ListenSeconds = 20.0;
+    constexpr double ListenSeconds = 90.0; // past the build-up of the slowest starting song
     constexpr double MostDecibelsApart = 6.0;
     SongFolder folder;
     std::vector<std::pair<QString, QString>> songs; // name, path
@@ -569,7 +759,7 @@ TEST(ShippedSongs, SoundAsLoudAsOrdinarySongsAndNothingClips)
         SCOPED_TRACE(name.toStdString());
         startThroughCommands(mci, path);
         const std::vector<float> played = next(player, ListenSeconds);
-        const double level = rms(played);
+        const double level = mainLevel(played);
         std::printf("%-22s RMS %.3f (%.1f dBFS), peak %.3f\n", qPrintable(name), level,
             20 * std::log10(level), peak(played));
         EXPECT_LT(peak(played), 1.0F) << "clips";
@@ -586,8 +776,8 @@ class PolyphonyComparison
 {
 public:
     PolyphonyComparison(const QByteArray &song, const QString &soundFont)
-        : m_limited(song, soundFont, FluidSynthPlayer::Polyphony)
-        , m_ample(song, soundFont, AmplePolyphony)
+        : m_limited(song, soundFont, FluidSynthPlayer::Polyphony, false)
+        , m_ample(song, soundFont, AmplePolyphony, false)
     { }
 
     bool hasSoundFont() const { return m_limited.hasSoundFont && m_ample.hasSoundFont; }
@@ -635,44 +825,8 @@ private:
 
     static constexpr int AmplePolyphony = 1024;
 
-    struct Synth
-    {
-        Synth(const QByteArray &song, const QString &soundFont, int polyphony)
-        {
-            fluid_settings_setint(settings, "synth.polyphony", polyphony);
-            fluid_settings_setint(settings, "synth.dynamic-sample-loading", 1);
-            fluid_settings_setint(settings, "synth.reverb.active", 0);
-            fluid_settings_setint(settings, "synth.chorus.active", 0);
-            synth = new_fluid_synth(settings);
-            hasSoundFont = fluid_synth_sfload(synth, QFile::encodeName(soundFont).constData(), 1)
-                != FLUID_FAILED;
-            player = new_fluid_player(synth);
-            fluid_player_add_mem(player, song.constData(), static_cast<size_t>(song.size()));
-            fluid_player_play(player);
-        }
-        ~Synth()
-        {
-            delete_fluid_player(player);
-            delete_fluid_synth(synth);
-            delete_fluid_settings(settings);
-        }
-        Synth(const Synth &) = delete;
-        Synth &operator=(const Synth &) = delete;
-
-        bool isPlaying() const { return fluid_player_get_status(player) == FLUID_PLAYER_PLAYING; }
-        void render(float *interleaved, int count)
-        {
-            fluid_synth_write_float(synth, count, interleaved, 0, 2, interleaved, 1, 2);
-        }
-
-        fluid_settings_t *settings = new_fluid_settings();
-        fluid_synth_t *synth = nullptr;
-        fluid_player_t *player = nullptr;
-        bool hasSoundFont = false;
-    };
-
-    Synth m_limited;
-    Synth m_ample;
+    BareSynth m_limited;
+    BareSynth m_ample;
     int m_peakVoices = 0;
 };
 

@@ -5,6 +5,7 @@
 #include "LoudnessLeveller.h"
 #include "LoudnessMeter.h"
 #include "MidiChannelScan.h"
+#include "SongPasses.h"
 
 #include <QDir>
 #include <QFile>
@@ -71,23 +72,6 @@ void routeLibraryMessages(const FluidSynthLibrary &fluid)
         }
         fluid.snd_lib_error_set_handler(ignoreAlsaError);
     });
-}
-
-// Looped, a song that fails to load (a truncated file) or lasts no time at all restarts again
-// and again inside one pass of FluidSynth's player, locking up the audio thread and everyone
-// waiting for the synthesiser. So a song starts out played once; FluidSynth calls this first
-// on the song's first tick, once it has loaded the song, and the song loops if it lasts.
-// Finding the length walks every event of the song, so it is done only this once.
-int loopIfTheSongLasts(void *player, int)
-{
-    // Only ever called once the library is loaded.
-    const FluidSynthLibrary &fluid = *FluidSynthLibrary::instance();
-    auto *fluidPlayer = static_cast<fluid_player_t *>(player);
-    if (fluid.fluid_player_get_total_ticks(fluidPlayer) > 0) {
-        fluid.fluid_player_set_loop(fluidPlayer, LoopForever);
-    }
-    fluid.fluid_player_set_tick_callback(fluidPlayer, nullptr, nullptr);
-    return FLUID_OK;
 }
 
 // A song's loudness is measured on excerpts spread over it, rendered at full speed before it
@@ -249,6 +233,7 @@ private:
     // When the driver last asked for music, in steady_clock ticks: its only sign of life.
     std::atomic<std::chrono::steady_clock::rep> m_outputAsked { 0 };
     fluid_player_t *m_player = nullptr; // guarded by m_renderMutex
+    std::unique_ptr<SongPasses> m_passes; // m_player's; guarded by m_renderMutex
     LoudnessLeveller m_leveller { SampleRate }; // guarded by m_renderMutex
     // While a song's loudness is measured the synthesiser renders for the measure, and the
     // output hears silence. Guarded by m_renderMutex.
@@ -389,7 +374,8 @@ void FluidSynthPlayer::Engine::setUp()
     m_fluid->fluid_settings_setint(m_settings, "synth.dynamic-sample-loading", 1);
     m_fluid->fluid_settings_setint(m_settings, "synth.lock-memory", 0);
     m_fluid->fluid_settings_setint(m_settings, "synth.polyphony", Polyphony);
-    // The loop point keeps ringing notes; a new song gets its reset from startSong().
+    // The loop point keeps ringing notes (SongPasses puts back what the song changed); a new
+    // song gets its reset from startSong().
     m_fluid->fluid_settings_setint(m_settings, "player.reset-synth", 0);
     m_fluid->fluid_settings_setint(m_settings, "audio.period-size", PeriodFrames);
     m_fluid->fluid_settings_setint(m_settings, "audio.periods", AlsaPeriods);
@@ -469,9 +455,10 @@ bool FluidSynthPlayer::Engine::startSong(const QByteArray &song, std::uint64_t r
     std::lock_guard lock(m_renderMutex);
     resetSynthForSong();
     m_leveller.startSong(*loudness);
+    m_passes = std::make_unique<SongPasses>(*m_fluid, m_synth, m_songFacts.playingDefaultPreset);
     m_player = m_fluid->new_fluid_player(m_synth);
     if (m_player) {
-        m_fluid->fluid_player_set_tick_callback(m_player, loopIfTheSongLasts, m_player);
+        m_passes->attach(m_player);
         m_fluid->fluid_player_add_mem(m_player, song.constData(), static_cast<size_t>(song.size()));
         m_fluid->fluid_player_play(m_player);
     }

@@ -626,6 +626,9 @@ TEST_P(SongLevels, KeepTheirOwnDynamicsOnEveryPass)
     constexpr double MostDecibelsOff = 3.0;
     constexpr int Passes = 2;
     const QByteArray song = MidiFileEdit::write(GetParam().song);
+    // Two synthesisers loading the same sound font at once share its samples, and the render
+    // of the first has been seen to sound wrong: the player's is loaded first.
+    ASSERT_TRUE(player.waitUntilReady());
     BareSynth bare(song, GeneralMidiSoundFont, FluidSynthPlayer::Polyphony, true);
     ASSERT_TRUE(bare.hasSoundFont);
     std::vector<float> left(size_t(frames(2 * SectionSeconds))), right(left.size());
@@ -658,6 +661,57 @@ INSTANTIATE_TEST_SUITE_P(Songs, SongLevels,
         LevelCase { "LoudThenQuiet", MidiFileEdit::oneAfterAnother({ loudBand(), quietFlute() }) },
         LevelCase { "Fade", fade() }),
     [](const ::testing::TestParamInfo<LevelCase> &info) { return std::string(info.param.name); });
+
+// Two beats of a violin at a volume of its own and a piano choosing no instrument, then a beat
+// of rest in which the song's end fades the violin out, pans it to the left, bends the piano
+// and changes it to a trumpet.
+QByteArray songChangingItsChannelsAtTheEnd()
+{
+    constexpr int Beats = 2;
+    constexpr std::uint64_t End = (Beats + 1) * MidiBytes::TicksPerBeat;
+    // chords() sets the volume and expression and chooses an instrument at the start; keep only
+    // the violin's instrument.
+    const auto chordsAlone = [](int channel, int program, int root) {
+        MidiFileEdit::Track track = chords(channel, program, root, Beats, 100);
+        std::erase_if(track.events, [channel](const MidiFileEdit::Event &e) {
+            const int status = std::uint8_t(e.bytes.front());
+            return status == (0xB0 | channel) || (channel == 1 && status == 0xC1);
+        });
+        track.endTick = End;
+        return track;
+    };
+    MidiFileEdit::Track violin = chordsAlone(0, 40, 67);
+    violin.events.insert(violin.events.begin(), event(0, { 0xB0, 7, 110 }));
+    violin.events.push_back(event(End - 1, { 0xB0, 11, 0 }));
+    violin.events.push_back(event(End - 1, { 0xB0, 10, 0 }));
+    MidiFileEdit::Track piano = chordsAlone(1, 0, 48);
+    piano.events.push_back(event(End - 1, { 0xC1, 56 }));
+    piano.events.push_back(event(End - 1, { 0xE1, 0, 127 }));
+    return MidiFileEdit::write({ 1, MidiBytes::TicksPerBeat, { violin, piano } });
+}
+
+TEST_F(FluidSynthPlayerTest, EveryPassStartsAsTheFirstDid)
+{
+    constexpr double PassSeconds = 1.5;
+    constexpr double Compared = 1.0;
+    constexpr double MostDecibelsOff = 1.0;
+    ASSERT_TRUE(player.open(addSong(u"changes.mid"_s, songChangingItsChannelsAtTheEnd())));
+    player.playLooped();
+    const std::vector<float> firstPass = next(player, PassSeconds);
+    for (int pass = 2; pass <= 3; ++pass) {
+        SCOPED_TRACE("pass " + std::to_string(pass));
+        const std::vector<float> repeat = next(player, PassSeconds);
+        for (const bool right : { false, true }) {
+            const auto start = [&](const std::vector<float> &samples) {
+                const auto channel = samples.begin() + (right ? long(samples.size() / 2) : 0);
+                return rms(std::vector<float>(channel, channel + frames(Compared)));
+            };
+            std::printf("pass %d, %s: %.1f dB against the first pass\n", pass,
+                right ? "right" : "left", 20 * std::log10(start(repeat) / start(firstPass)));
+            EXPECT_NEAR(20 * std::log10(start(repeat) / start(firstPass)), 0.0, MostDecibelsOff);
+        }
+    }
+}
 
 #ifdef BRIVANDO_SHIPPED_SONGS_DIR
 TEST(ShippedSongs, EachSongSounds)

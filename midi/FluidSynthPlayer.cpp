@@ -83,6 +83,25 @@ constexpr int AnalysisBlockFrames = 4096; // rendered at a time, between looks f
 // The first block rendered loads the song; FluidSynth's player runs once every 64 frames.
 constexpr int LoadingFrames = 64;
 
+void setUnlessSet(const char *name, const char *value)
+{
+    if (!qEnvironmentVariableIsSet(name)) {
+        qputenv(name, value);
+    }
+}
+
+// FluidSynth's PulseAudio driver calls its stream "FluidSynth", with no icon, and has no
+// setting for either. PulseAudio's client library adds the properties it finds in the process's
+// environment to every connection: PULSE_PROP_<key> where the program set none, and
+// PULSE_PROP_OVERRIDE_<key> over what it set. So they go into the environment once, while the
+// program starts its music and before the worker opens any connection; what the user set there
+// stays.
+void nameTheStreamInTheEnvironment()
+{
+    setUnlessSet("PULSE_PROP_OVERRIDE_application.name", FluidSynthPlayer::StreamApplicationName);
+    setUnlessSet("PULSE_PROP_application.icon_name", FluidSynthPlayer::StreamIconName);
+}
+
 QStringList soundFontCandidates(const QString &folder)
 {
     const QDir dir(folder);
@@ -379,6 +398,8 @@ void FluidSynthPlayer::Engine::setUp()
     m_fluid->fluid_settings_setint(m_settings, "player.reset-synth", 0);
     m_fluid->fluid_settings_setint(m_settings, "audio.period-size", PeriodFrames);
     m_fluid->fluid_settings_setint(m_settings, "audio.periods", AlsaPeriods);
+    // The driver puts it into the environment as PULSE_PROP_media.role.
+    m_fluid->fluid_settings_setstr(m_settings, "audio.pulseaudio.media-role", StreamRole);
     m_synth = m_fluid->new_fluid_synth(m_settings);
     if (m_synth) {
         m_fluid->fluid_synth_get_reverb_group_level(m_synth, FirstEffectGroup, &m_reverbLevel);
@@ -670,8 +691,12 @@ void FluidSynthPlayer::Engine::render(float *left, float *right, int frames)
 
 FluidSynthPlayer::FluidSynthPlayer(Output output, const QString &soundFontFolder)
     : m_engine(std::make_shared<Engine>(output, soundFontFolder))
-    , m_worker([engine = m_engine] { engine->run(); })
-{ }
+{
+    if (output == Output::SoundServer) {
+        nameTheStreamInTheEnvironment();
+    }
+    m_worker = std::thread([engine = m_engine] { engine->run(); });
+}
 
 FluidSynthPlayer::~FluidSynthPlayer()
 {

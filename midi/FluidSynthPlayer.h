@@ -50,6 +50,11 @@ public:
     // How long the destructor gives the worker to let go of the sound server and FluidSynth.
     static constexpr std::chrono::milliseconds ExitWait { 400 };
     static constexpr auto DefaultSoundFontFolder = "/usr/share/sounds/sf2";
+    // How the desktop's volume mixer, the player's only volume control, shows the music: the
+    // program's name, its icon (the desktop entry's), and the role of a game's sound.
+    static constexpr auto StreamApplicationName = "Brivando";
+    static constexpr auto StreamIconName = "brivando";
+    static constexpr auto StreamRole = "game";
 
     explicit FluidSynthPlayer(Output output = Output::SoundServer,
         const QString &soundFontFolder = QString::fromLatin1(DefaultSoundFontFolder));

@@ -39,6 +39,12 @@ sleep "$startup_seconds"
 rms=$(monitor_rms)
 echo "while playing: RMS $rms"
 above "${rms:-0}" "$music_rms" || { echo "FAIL: no music at start-up" >&2; exit 1; }
+# The desktop's volume mixer shows the stream by these.
+streams=$(pactl list sink-inputs)
+for property in 'application.name = "Brivando"' 'application.icon_name = "brivando"' \
+    'media.role = "game"'; do
+    grep -qF "$property" <<<"$streams" || { echo "FAIL: the stream lacks $property" >&2; echo "$streams" >&2; exit 1; }
+done
 
 # Audio > Stop Song. The captions have no access keys, so open File with a click at the left of
 # the menu bar and step right to Audio. Going up from the top of a menu wraps round to its

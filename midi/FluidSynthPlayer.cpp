@@ -207,6 +207,7 @@ private:
     const QByteArray *song(const Request &request);
     bool startSong(const QByteArray &song, std::uint64_t requested);
     void resetSynthForSong();
+    void resetWithoutInstruments();
     std::optional<float> measureLoudness(const QByteArray &song, std::uint64_t requested);
     fluid_player_t *startAnalysis(const QByteArray &song);
     bool renderExcerpts(fluid_player_t *player, LoudnessMeter &meter, std::uint64_t requested);
@@ -493,15 +494,22 @@ bool FluidSynthPlayer::Engine::startSong(const QByteArray &song, std::uint64_t r
 void FluidSynthPlayer::Engine::resetSynthForSong()
 {
     deletePlayer();
-    m_fluid->fluid_synth_set_bank_offset(m_synth, m_soundFontId, BankOffsetPastEveryBank);
-    m_fluid->fluid_synth_system_reset(m_synth);
-    m_fluid->fluid_synth_set_bank_offset(m_synth, m_soundFontId, NoBankOffset);
+    resetWithoutInstruments();
     for (int channel = 0; channel < MidiChannelScan::ChannelCount; ++channel) {
         if (m_songFacts.playingDefaultPreset[channel]) {
             m_fluid->fluid_synth_program_change(m_synth, channel, DefaultProgram);
         }
     }
     setEffectLevels(m_reverbLevel, m_chorusLevel);
+}
+
+// Ends every voice at once and gives no channel an instrument, so that no samples are loaded.
+// Under m_renderMutex.
+void FluidSynthPlayer::Engine::resetWithoutInstruments()
+{
+    m_fluid->fluid_synth_set_bank_offset(m_synth, m_soundFontId, BankOffsetPastEveryBank);
+    m_fluid->fluid_synth_system_reset(m_synth);
+    m_fluid->fluid_synth_set_bank_offset(m_synth, m_soundFontId, NoBankOffset);
 }
 
 // How loud the song is, from excerpts rendered ahead on this thread; nothing when a newer
@@ -572,8 +580,8 @@ void FluidSynthPlayer::Engine::endAnalysis(fluid_player_t *player)
 {
     std::lock_guard lock(m_renderMutex);
     deleteFluidPlayer(player);
-    // Ends every voice at once: the output never heard them.
-    m_fluid->fluid_synth_system_reset(m_synth);
+    // The output never heard these voices, so they may end without a fade.
+    resetWithoutInstruments();
     m_fluid->fluid_synth_reverb_on(m_synth, AllEffectGroups, On);
     m_fluid->fluid_synth_chorus_on(m_synth, AllEffectGroups, On);
     m_analysing = false;

@@ -18,8 +18,6 @@ namespace {
     constexpr int ChunkIdSize = 4;
 
     constexpr std::uint8_t StatusBit = 0x80;
-    constexpr std::uint8_t SystemExclusive = 0xF0;
-    constexpr std::uint8_t SystemExclusiveEscape = 0xF7;
     constexpr std::uint8_t MetaEvent = 0xFF;
     constexpr std::uint8_t EndOfTrack = 0x2F;
     constexpr std::uint8_t SetTempo = 0x51;

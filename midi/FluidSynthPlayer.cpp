@@ -20,6 +20,8 @@
 #include <mutex>
 #include <optional>
 
+#include <unistd.h>
+
 namespace {
 
 // Tried in this order. JACK is left out on purpose: its first try can start a jackd server and
@@ -31,12 +33,16 @@ constexpr int AlsaPeriods = 2;
 // switch of songs come within microseconds and keep it; after a real stop, closing it soon
 // drops the music the sound server still holds, up to a period.
 constexpr std::chrono::milliseconds OutputLingers { 50 };
-// While a song plays the worker looks this often whether the audio output still asks for music.
+// While a song plays the worker looks this often whether the audio output still runs.
 // A sound server that ends (a crash, an update) takes the output with it: the driver's thread
 // stops without a word, and only a new output reaches the server that comes back.
 constexpr std::chrono::milliseconds OutputWatch { 1000 };
-// An output that has asked for nothing for this long, about ten periods, has stopped.
-constexpr std::chrono::milliseconds OutputStalls { 1000 };
+// An output whose thread has not asked for music this long after it opened never started.
+// Longer than any wait between periods: a sound server may take seconds' worth of music at a
+// time from a stream (a null sink, a sink that is busy), and the driver's thread then waits
+// between its asks for as long.
+constexpr std::chrono::seconds OutputNeverStarted { 5 };
+const QString ThreadsOfThisProcess = QStringLiteral("/proc/self/task/%1");
 
 // Preferred sound fonts; any other *.sf2 of the folder is the last resort.
 constexpr std::array PreferredSoundFonts { "default-GM.sf2", "FluidR3_GM.sf2" };
@@ -250,8 +256,10 @@ private:
     fluid_settings_t *m_settings = nullptr;
     fluid_synth_t *m_synth = nullptr;
     fluid_audio_driver_t *m_driver = nullptr;
-    // When the driver last asked for music, in steady_clock ticks: its only sign of life.
-    std::atomic<std::chrono::steady_clock::rep> m_outputAsked { 0 };
+    // The driver's thread, once it has asked for music (0 before): its end, which the driver
+    // does not tell, is the output's end.
+    std::atomic<pid_t> m_outputThread { 0 };
+    std::chrono::steady_clock::time_point m_outputOpened;
     fluid_player_t *m_player = nullptr; // guarded by m_renderMutex
     std::unique_ptr<SongPasses> m_passes; // m_player's; guarded by m_renderMutex
     LoudnessLeveller m_leveller { SampleRate }; // guarded by m_renderMutex
@@ -629,10 +637,14 @@ void FluidSynthPlayer::Engine::keepAudioOutputAlive()
 
 bool FluidSynthPlayer::Engine::audioOutputHasStopped() const
 {
-    const std::chrono::steady_clock::duration sinceAsked
-        = std::chrono::steady_clock::now().time_since_epoch()
-        - std::chrono::steady_clock::duration(m_outputAsked.load());
-    return m_driver && sinceAsked > OutputStalls;
+    if (!m_driver) {
+        return false;
+    }
+    const pid_t thread = m_outputThread.load();
+    if (thread == 0) {
+        return std::chrono::steady_clock::now() - m_outputOpened > OutputNeverStarted;
+    }
+    return !QFileInfo::exists(ThreadsOfThisProcess.arg(thread));
 }
 
 // Never under m_renderMutex: the driver's thread needs it to finish a period.
@@ -641,8 +653,8 @@ void FluidSynthPlayer::Engine::openAudioOutput()
     if (m_output != Output::SoundServer || m_driver) {
         return;
     }
-    // A new output has had no time to ask yet.
-    m_outputAsked = std::chrono::steady_clock::now().time_since_epoch().count();
+    m_outputThread = 0;
+    m_outputOpened = std::chrono::steady_clock::now();
     for (const char *driver : AudioDrivers) {
         m_fluid->fluid_settings_setstr(m_settings, "audio.driver", driver);
         m_driver = m_fluid->new_fluid_audio_driver2(m_settings, renderForDriver, this);
@@ -680,7 +692,7 @@ int FluidSynthPlayer::Engine::renderForDriver(
         return FLUID_FAILED;
     }
     auto *self = static_cast<Engine *>(engine);
-    self->m_outputAsked = std::chrono::steady_clock::now().time_since_epoch().count();
+    self->m_outputThread.store(gettid(), std::memory_order_relaxed);
     self->render(out[0], out[1], frames);
     return FLUID_OK;
 }

@@ -45,7 +45,7 @@ start_sound_server() {
         --load="module-null-sink sink_name=test" --load=module-native-protocol-unix \
         >"$work/pulseaudio.log" 2>&1 &
     sound_server_pid=$!
-    pids+=($sound_server_pid)
+    pids+=("$sound_server_pid")
     wait_for 10 pactl info || { echo "PulseAudio did not start" >&2; cat "$work/pulseaudio.log" >&2; exit 1; }
     pactl set-default-sink test
 }

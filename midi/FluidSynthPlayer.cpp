@@ -204,8 +204,8 @@ private:
     void changeRequest(const std::function<void(Request &)> &change);
     bool hasWork() const { return m_quit || m_carriedOut != m_requested; } // under m_mutex
     bool waitForWork(std::unique_lock<std::mutex> &lock);
-    void waitWhileOutputLingers(std::unique_lock<std::mutex> &lock);
-    void waitWhileSongPlays(std::unique_lock<std::mutex> &lock);
+    void waitOrElse(std::unique_lock<std::mutex> &lock, std::chrono::milliseconds limit,
+        void (Engine::*work)());
     void setUp();
     bool loadSoundFont();
     bool hasNewerRequest(std::uint64_t requested);
@@ -356,9 +356,9 @@ bool FluidSynthPlayer::Engine::waitForWork(std::unique_lock<std::mutex> &lock)
 {
     while (!hasWork()) {
         if (m_driver && !m_player) {
-            waitWhileOutputLingers(lock);
+            waitOrElse(lock, OutputLingers, &Engine::closeAudioOutput);
         } else if (m_player && m_output == Output::SoundServer) {
-            waitWhileSongPlays(lock);
+            waitOrElse(lock, OutputWatch, &Engine::keepAudioOutputAlive);
         } else {
             m_changed.wait(lock, [this] { return hasWork(); });
         }
@@ -366,25 +366,16 @@ bool FluidSynthPlayer::Engine::waitForWork(std::unique_lock<std::mutex> &lock)
     return !m_quit;
 }
 
-// Until a request comes, or else the output is closed.
-void FluidSynthPlayer::Engine::waitWhileOutputLingers(std::unique_lock<std::mutex> &lock)
+// Waits for a request at most the given time; when none came, does the given work without
+// holding the lock.
+void FluidSynthPlayer::Engine::waitOrElse(
+    std::unique_lock<std::mutex> &lock, std::chrono::milliseconds limit, void (Engine::*work)())
 {
-    if (m_changed.wait_for(lock, OutputLingers, [this] { return hasWork(); })) {
+    if (m_changed.wait_for(lock, limit, [this] { return hasWork(); })) {
         return;
     }
     lock.unlock();
-    closeAudioOutput();
-    lock.lock();
-}
-
-// Until a request comes, or else the output is looked after.
-void FluidSynthPlayer::Engine::waitWhileSongPlays(std::unique_lock<std::mutex> &lock)
-{
-    if (m_changed.wait_for(lock, OutputWatch, [this] { return hasWork(); })) {
-        return;
-    }
-    lock.unlock();
-    keepAudioOutputAlive();
+    (this->*work)();
     lock.lock();
 }
 

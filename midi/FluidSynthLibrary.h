@@ -24,11 +24,23 @@ struct FluidSynthLibrary
     X(fluid_synth_set_bank_offset)                                                                 \
     X(fluid_synth_system_reset)                                                                    \
     X(fluid_synth_program_change)                                                                  \
+    X(fluid_synth_program_select)                                                                  \
+    X(fluid_synth_get_program)                                                                     \
+    X(fluid_synth_cc)                                                                              \
+    X(fluid_synth_get_cc)                                                                          \
+    X(fluid_synth_pitch_bend)                                                                      \
+    X(fluid_synth_get_pitch_bend)                                                                  \
+    X(fluid_synth_pitch_wheel_sens)                                                                \
+    X(fluid_synth_get_pitch_wheel_sens)                                                            \
+    X(fluid_synth_channel_pressure)                                                                \
+    X(fluid_synth_handle_midi_event)                                                               \
     X(fluid_synth_all_sounds_off)                                                                  \
     X(fluid_synth_get_reverb_group_level)                                                          \
     X(fluid_synth_set_reverb_group_level)                                                          \
     X(fluid_synth_get_chorus_group_level)                                                          \
     X(fluid_synth_set_chorus_group_level)                                                          \
+    X(fluid_synth_reverb_on)                                                                       \
+    X(fluid_synth_chorus_on)                                                                       \
     X(fluid_synth_write_float)                                                                     \
     X(new_fluid_audio_driver2)                                                                     \
     X(delete_fluid_audio_driver)                                                                   \
@@ -39,7 +51,10 @@ struct FluidSynthLibrary
     X(fluid_player_stop)                                                                           \
     X(fluid_player_set_loop)                                                                       \
     X(fluid_player_get_total_ticks)                                                                \
-    X(fluid_player_set_tick_callback)
+    X(fluid_player_seek)                                                                           \
+    X(fluid_player_set_tick_callback)                                                              \
+    X(fluid_player_set_playback_callback)                                                          \
+    X(fluid_player_get_current_tick)
 
 #define BRIVANDO_ASOUND_FUNCTIONS(X) X(snd_lib_error_set_handler)
 

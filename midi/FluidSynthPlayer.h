@@ -12,12 +12,15 @@
 // font. Every FluidSynth call, every read of a song file and every wait for the sound server
 // happens on a worker thread, which always carries out the latest request: the caller never
 // waits for a sound font to load, a file to be read or an audio device to answer. The sound
-// font is loaded when the first song is asked for (at once for Output::Memory).
+// font is loaded when the first song is asked for (at once for Output::Memory). Before a song
+// plays, the worker renders excerpts of it ahead to find its loudness, for LoudnessLeveller.
 //
 // The audio output is open only while a song plays, and for a moment after it stops so that a
 // switch of songs keeps it: silence costs nothing, and closing the output also drops what the
 // sound server still holds of the song. Rendering and every change of song take
-// turns under one lock, so a song is never deleted while the audio thread renders it.
+// turns under one lock, so a song is never deleted while the audio thread renders it. A sound
+// server that goes away takes the output with it; while a song plays, and at every play, the
+// worker opens a new one, so the music comes back with the server.
 //
 // Without an audio device, or without FluidSynth installed, the player stays silent and says
 // nothing: the messages of FluidSynth and libasound go to the "brivando.fluidsynth" logging
@@ -32,10 +35,11 @@ public:
     };
 
     static constexpr int SampleRate = 44100;
-    // Voices at once. Melody, chords, bass and drums hold a dozen notes, two voices each for
-    // stereo samples; past the limit FluidSynth ends the quietest fading voices first, which
-    // no one hears. Every voice of FluidSynth's default 256 would cost memory.
-    static constexpr int Polyphony = 64;
+    // Voices at once: FluidSynth's default. Dense arrangements hold 130 and more (a sustained
+    // chord of strings takes two voices a note, and notes ring on through the pedal); past the
+    // limit FluidSynth ends voices early, and with 64 whole passages lose their tails. Idle
+    // voices cost nothing to render.
+    static constexpr int Polyphony = 256;
     // Frames the audio driver renders and hands to the sound server at a time, about 93 ms.
     // Background music needs no low latency, and every period wakes both this program and
     // the sound server: FluidSynth's default of 64 frames wakes them 690 times a second.
@@ -46,6 +50,11 @@ public:
     // How long the destructor gives the worker to let go of the sound server and FluidSynth.
     static constexpr std::chrono::milliseconds ExitWait { 400 };
     static constexpr auto DefaultSoundFontFolder = "/usr/share/sounds/sf2";
+    // How the desktop's volume mixer, the player's only volume control, shows the music: the
+    // program's name, its icon (the desktop entry's), and the role of a game's sound.
+    static constexpr auto StreamApplicationName = "Brivando";
+    static constexpr auto StreamIconName = "brivando";
+    static constexpr auto StreamRole = "game";
 
     explicit FluidSynthPlayer(Output output = Output::SoundServer,
         const QString &soundFontFolder = QString::fromLatin1(DefaultSoundFontFolder));

@@ -2,9 +2,11 @@
 
 #include "MidiByteReader.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 namespace MidiChannelScan {
 
@@ -16,10 +18,12 @@ namespace {
     constexpr int ChunkIdSize = 4;
 
     constexpr std::uint8_t StatusBit = 0x80;
-    constexpr std::uint8_t SystemExclusive = 0xF0;
-    constexpr std::uint8_t SystemExclusiveEscape = 0xF7;
     constexpr std::uint8_t MetaEvent = 0xFF;
     constexpr std::uint8_t EndOfTrack = 0x2F;
+    constexpr std::uint8_t SetTempo = 0x51;
+    constexpr std::uint32_t TempoBytes = 3;
+    // Microseconds a beat until a song sets its tempo: 120 beats a minute.
+    constexpr std::uint32_t DefaultTempo = 500000;
     constexpr std::uint8_t FirstSystemStatus = 0xF0;
     constexpr std::uint8_t ChannelMask = 0x0F;
     constexpr std::uint8_t KindMask = 0xF0;
@@ -43,18 +47,32 @@ namespace {
 
     using FirstEvents = std::array<std::optional<FirstEvent>, ChannelCount>;
 
+    struct TempoChange
+    {
+        std::uint64_t tick = 0;
+        std::uint32_t microsecondsPerBeat = DefaultTempo;
+    };
+
+    struct TrackFacts
+    {
+        FirstEvents first;
+        std::vector<TempoChange> tempos;
+        std::uint64_t endTick = 0;
+    };
+
     int dataByteCount(std::uint8_t status)
     {
         const std::uint8_t kind = status & KindMask;
         return kind == ProgramChange || kind == ChannelPressure ? 1 : 2;
     }
 
-    // The first note or program change of each channel in one track; nullopt when the track
-    // cannot be read with certainty.
-    std::optional<FirstEvents> scanTrack(MidiByteReader track)
+    // The first note or program change of each channel in one track, its tempo changes and its
+    // length; nullopt when the track cannot be read with certainty.
+    std::optional<TrackFacts> scanTrack(MidiByteReader track)
     {
-        FirstEvents first;
-        std::uint64_t tick = 0;
+        TrackFacts facts;
+        FirstEvents &first = facts.first;
+        std::uint64_t &tick = facts.endTick;
         std::uint8_t runningStatus = 0;
         while (!track.atEnd()) {
             const auto delta = track.variableLength();
@@ -71,11 +89,16 @@ namespace {
                     if (status == MetaEvent) {
                         const auto type = track.byte();
                         const auto length = track.variableLength();
-                        if (!type || !length || !track.skip(*length)) {
+                        const auto data = length ? track.take(*length) : std::nullopt;
+                        if (!type || !data) {
                             return std::nullopt;
                         }
                         if (*type == EndOfTrack) {
                             break;
+                        }
+                        if (*type == SetTempo && data->size() == TempoBytes) {
+                            const auto tempo = MidiByteReader(*data).bigEndian(TempoBytes);
+                            facts.tempos.push_back({ tick, *tempo });
                         }
                         continue;
                     }
@@ -109,66 +132,96 @@ namespace {
                 channel = FirstEvent { tick, isNote ? Event::Note : Event::Program };
             }
         }
-        return first;
+        return facts;
+    }
+
+    // Whether any tick before the end takes time: at a tempo of 0 a whole song passes in no
+    // time at all, and a player looping it would loop as fast as it can.
+    bool advancesTime(std::vector<TempoChange> tempos, std::uint64_t endTick)
+    {
+        std::stable_sort(tempos.begin(), tempos.end(),
+            [](const TempoChange &a, const TempoChange &b) { return a.tick < b.tick; });
+        TempoChange current;
+        for (const TempoChange &change : tempos) {
+            if (change.tick >= endTick) {
+                break;
+            }
+            if (current.microsecondsPerBeat > 0 && change.tick > current.tick) {
+                return true;
+            }
+            current = change;
+        }
+        return current.microsecondsPerBeat > 0 && endTick > current.tick;
     }
 
 } // namespace
 
 Channels channelsPlayingDefaultPreset(QByteArrayView song)
 {
+    return scan(song).playingDefaultPreset;
+}
+
+Facts scan(QByteArrayView song)
+{
+    const Facts uncertain { AllChannels, true };
     MidiByteReader file(song);
     const auto id = file.take(ChunkIdSize);
     const auto headerLength = file.bigEndian(4);
     if (!id || *id != HeaderId || !headerLength || *headerLength < HeaderLength) {
-        return AllChannels;
+        return uncertain;
     }
     const auto headerBytes = file.take(*headerLength);
     if (!headerBytes) {
-        return AllChannels;
+        return uncertain;
     }
     MidiByteReader header(*headerBytes);
     header.bigEndian(2); // the format: FluidSynth plays the tracks of every format together
     const std::uint32_t trackCount = header.bigEndian(2).value_or(0);
 
     FirstEvents first;
+    std::vector<TempoChange> tempos;
+    std::uint64_t endTick = 0;
     // Across tracks the order of events at the same tick is up to the player.
-    std::array<bool, ChannelCount> uncertain {};
+    std::array<bool, ChannelCount> uncertainOrder {};
     for (std::uint32_t track = 0; track < trackCount;) {
         const auto chunkId = file.take(ChunkIdSize);
         const auto length = file.bigEndian(4);
         auto chunk = length ? file.take(*length) : std::nullopt;
         if (!chunkId || !chunk) {
-            return AllChannels;
+            return uncertain;
         }
         if (*chunkId != TrackId) {
             continue; // an unknown chunk, skipped as players do
         }
         ++track;
-        const auto trackFirst = scanTrack(MidiByteReader(*chunk));
-        if (!trackFirst) {
-            return AllChannels;
+        const auto facts = scanTrack(MidiByteReader(*chunk));
+        if (!facts) {
+            return uncertain;
         }
+        tempos.insert(tempos.end(), facts->tempos.begin(), facts->tempos.end());
+        endTick = std::max(endTick, facts->endTick);
         for (int channel = 0; channel < ChannelCount; ++channel) {
-            const std::optional<FirstEvent> &candidate = (*trackFirst)[channel];
+            const std::optional<FirstEvent> &candidate = facts->first[channel];
             std::optional<FirstEvent> &earliest = first[channel];
             if (!candidate) {
                 continue;
             }
             if (!earliest || candidate->tick < earliest->tick) {
                 earliest = candidate;
-                uncertain[channel] = false;
+                uncertainOrder[channel] = false;
             } else if (candidate->tick == earliest->tick && candidate->event != earliest->event) {
-                uncertain[channel] = true;
+                uncertainOrder[channel] = true;
             }
         }
     }
 
-    Channels playing;
+    Facts facts { {}, advancesTime(std::move(tempos), endTick) };
     for (int channel = 0; channel < ChannelCount; ++channel) {
         const std::optional<FirstEvent> &earliest = first[channel];
-        playing[channel] = uncertain[channel] || (earliest && earliest->event == Event::Note);
+        facts.playingDefaultPreset[channel]
+            = uncertainOrder[channel] || (earliest && earliest->event == Event::Note);
     }
-    return playing;
+    return facts;
 }
 
 } // namespace MidiChannelScan

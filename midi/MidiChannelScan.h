@@ -16,4 +16,16 @@ using Channels = std::bitset<ChannelCount>;
 // wrongly left without an instrument would be silent.
 Channels channelsPlayingDefaultPreset(QByteArrayView song);
 
+// What a player needs to know of a song before playing it, in one reading.
+struct Facts
+{
+    // As channelsPlayingDefaultPreset().
+    Channels playingDefaultPreset;
+    // False when the whole song passes in no time (a tempo of 0): looped, it would spin. True
+    // when the file cannot be read with certainty.
+    bool advancesTime = true;
+};
+
+Facts scan(QByteArrayView song);
+
 } // namespace MidiChannelScan

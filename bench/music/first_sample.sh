@@ -77,14 +77,29 @@ def baseline_peak_rss_mb():
     return peak
 
 
+def start_recording():
+    return subprocess.Popen(["parec", "--latency-msec=5", "-d", "test.monitor", "--raw",
+                             "--format=s16le", "--rate=44100", "--channels=2"],
+                            stdout=subprocess.PIPE)
+
+
+def end(process):
+    process.terminate()
+    process.wait()
+
+
+# One run first, not counted: the sound server was started a moment ago, and its first stream
+# pays for setting it up, which a desktop's long-running server has paid long before.
+parec = start_recording()
+child, _ = first_sound(parec)
+end(parec)
+end(child)
+
 times, peaks, baseline_peaks = [], [], []
 for run in range(runs):
-    parec = subprocess.Popen(["parec", "--latency-msec=5", "-d", "test.monitor", "--raw",
-                              "--format=s16le", "--rate=44100", "--channels=2"],
-                             stdout=subprocess.PIPE)
+    parec = start_recording()
     child, found = first_sound(parec)
-    parec.kill()
-    parec.wait()
+    end(parec)
     if found is None:
         print(f"run {run + 1}: no sound within {give_up_seconds} s")
     else:
@@ -93,8 +108,7 @@ for run in range(runs):
         peaks.append(peak_rss_mb(child.pid))
         print(f"run {run + 1}: first sound after {found * 1000:.0f} ms, "
               f"peak RSS {peaks[-1]:.1f} MB")
-    child.terminate()
-    child.wait()
+    end(child)
     if baseline:
         baseline_peaks.append(baseline_peak_rss_mb())
 

@@ -51,14 +51,28 @@ wait_for() { # seconds, command...
 }
 
 # As root PulseAudio warns that it is meant for users; --system=no keeps it a per-user daemon
-# in our runtime folder. Its process is the last in pids when this returns.
+# in our runtime folder. Its process is sound_server_pid, and the last in pids when this
+# returns.
 start_sound_server() {
+    # A client that finds no server must not start one of its own (which would have no "test"
+    # sink) while restart_sound_server has the server away.
+    mkdir -p "$XDG_CONFIG_HOME/pulse"
+    echo "autospawn = no" >"$XDG_CONFIG_HOME/pulse/client.conf"
     pulseaudio -n --daemonize=no --system=no --exit-idle-time=-1 --disallow-exit \
         --load="module-null-sink sink_name=test" --load=module-native-protocol-unix \
         >"$work/pulseaudio.log" 2>&1 &
-    pids+=($!)
+    sound_server_pid=$!
+    pids+=("$sound_server_pid")
     wait_for 10 pactl info || { echo "PulseAudio did not start" >&2; cat "$work/pulseaudio.log" >&2; exit 1; }
     pactl set-default-sink test
+}
+
+# Ends the server as a crash would (its clients lose their streams at once) and starts a fresh
+# one, as a desktop does after a crash or an update.
+restart_sound_server() {
+    kill -KILL "$sound_server_pid"
+    wait "$sound_server_pid" 2>/dev/null || true
+    start_sound_server
 }
 
 # On a display Xvfb picks and reports itself: two sessions choosing a free number on their own

@@ -6,6 +6,7 @@
 
 #include "midi/FluidSynthLibrary.h"
 #include "midi/FluidSynthPlayer.h"
+#include "midi/LoudnessLeveller.h"
 #include "midi/MciPlayer.h"
 #include "music/SongLibrary.h"
 #include "platform/MciCommandText.h"
@@ -20,9 +21,14 @@
 #include <fluidsynth.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <functional>
+#include <numeric>
+#include <ostream>
+#include <string>
 
 #include <unistd.h>
 
@@ -38,6 +44,17 @@ constexpr double MelodySeconds = 1.0;
 QByteArray truncated(const QByteArray &song)
 {
     return song.left(song.size() - 5);
+}
+
+// The melody at a tempo of 0: all of it passes in no time.
+QByteArray timelessSong()
+{
+    QByteArray track;
+    MidiBytes::appendVariableLength(track, 0);
+    track.append("\xFF\x51\x03\x00\x00\x00", 6);
+    const QByteArray melody = MidiBytes::melody(MelodyNotes);
+    constexpr int TrackStart = 22; // the header chunk and the track's id and length
+    return MidiBytes::file(track + melody.mid(TrackStart));
 }
 
 QByteArray zeroTrackSong()
@@ -201,6 +218,7 @@ TEST_F(FluidSynthPlayerTest, SongsThatCannotLoopStaySilentAndLeaveThePlayerWorki
         { "truncated.mid", truncated(MidiBytes::melody(MelodyNotes)) },
         { "no length.mid", MidiBytes::emptySong() },
         { "no tracks.mid", zeroTrackSong() },
+        { "tempo 0.mid", timelessSong() },
     };
     for (const auto &[name, bytes] : songs) {
         SCOPED_TRACE(name);
@@ -478,6 +496,223 @@ TEST_F(FluidSynthPlayerTest, BadSongsFolderPlaysWhatItCanAndNeverBreaks)
     EXPECT_EQ(library.rows().size(), qsizetype(cases.size()) + 2);
 }
 
+// FluidSynth on its own, playing a song once, as Debian's fluidsynth program would: no
+// levelling, no loop.
+struct BareSynth
+{
+    BareSynth(const QByteArray &song, const QString &soundFont, int polyphony, bool effects)
+    {
+        fluid_settings_setnum(settings, "synth.sample-rate", FluidSynthPlayer::SampleRate);
+        fluid_settings_setint(settings, "synth.polyphony", polyphony);
+        fluid_settings_setint(settings, "synth.dynamic-sample-loading", 1);
+        fluid_settings_setint(settings, "synth.reverb.active", effects ? 1 : 0);
+        fluid_settings_setint(settings, "synth.chorus.active", effects ? 1 : 0);
+        synth = new_fluid_synth(settings);
+        hasSoundFont = fluid_synth_sfload(synth, QFile::encodeName(soundFont).constData(), 1)
+            != FLUID_FAILED;
+        player = new_fluid_player(synth);
+        fluid_player_add_mem(player, song.constData(), static_cast<size_t>(song.size()));
+        fluid_player_play(player);
+    }
+    ~BareSynth()
+    {
+        delete_fluid_player(player);
+        delete_fluid_synth(synth);
+        delete_fluid_settings(settings);
+    }
+    BareSynth(const BareSynth &) = delete;
+    BareSynth &operator=(const BareSynth &) = delete;
+
+    bool isPlaying() const { return fluid_player_get_status(player) == FLUID_PLAYER_PLAYING; }
+    void render(float *interleaved, int count)
+    {
+        fluid_synth_write_float(synth, count, interleaved, 0, 2, interleaved, 1, 2);
+    }
+    void render(float *left, float *right, int count)
+    {
+        fluid_synth_write_float(synth, count, left, 0, 1, right, 0, 1);
+    }
+
+    fluid_settings_t *settings = new_fluid_settings();
+    fluid_synth_t *synth = nullptr;
+    fluid_player_t *player = nullptr;
+    bool hasSoundFont = false;
+};
+
+const QString GeneralMidiSoundFont
+    = QDir(QString::fromLatin1(FluidSynthPlayer::DefaultSoundFontFolder))
+          .filePath(QStringLiteral("default-GM.sf2"));
+
+// Songs of two sections of four seconds each, at 120 beats a minute.
+constexpr int SectionBeats = 8;
+constexpr double SectionSeconds = 4.0;
+
+MidiFileEdit::Song quietFlute()
+{
+    return { 1, MidiBytes::TicksPerBeat, { chords(0, 73, 72, SectionBeats, 30) } };
+}
+
+MidiFileEdit::Song loudBand()
+{
+    constexpr int Loud = 120;
+    return { 1, MidiBytes::TicksPerBeat,
+        { chords(1, 48, 60, SectionBeats, Loud), chords(2, 61, 48, SectionBeats, Loud),
+            chords(3, 56, 72, SectionBeats, Loud), chords(9, 0, 36, SectionBeats, Loud) } };
+}
+
+// Strings whose expression sinks beat by beat from full to a sixth.
+MidiFileEdit::Song fade()
+{
+    constexpr int Step = 7;
+    MidiFileEdit::Song song { 1, MidiBytes::TicksPerBeat,
+        { chords(0, 48, 60, 2 * SectionBeats, 100) } };
+    MidiFileEdit::Track &track = song.tracks.front();
+    for (int beat = 1; beat < 2 * SectionBeats; ++beat) {
+        track.events.push_back(
+            event(std::uint64_t(beat) * MidiBytes::TicksPerBeat, { 0xB0, 11, 127 - beat * Step }));
+    }
+    std::stable_sort(track.events.begin(), track.events.end(),
+        [](const auto &a, const auto &b) { return a.tick < b.tick; });
+    return song;
+}
+
+// Decibels of the RMS of both channels between two moments of a stereo render.
+double levelBetween(const std::vector<float> &left, const std::vector<float> &right,
+    double fromSeconds, double toSeconds)
+{
+    double sum = 0.0;
+    for (int i = frames(fromSeconds); i < frames(toSeconds); ++i) {
+        sum += double(left[size_t(i)]) * left[size_t(i)]
+            + double(right[size_t(i)]) * right[size_t(i)];
+    }
+    return 10.0 * std::log10(sum / (2.0 * (frames(toSeconds) - frames(fromSeconds))));
+}
+
+struct SectionLevels
+{
+    double first = 0.0;
+    double second = 0.0;
+};
+
+// The two sections' levels in a pass starting at the given moment, each away from its edges.
+SectionLevels sectionLevels(
+    const std::vector<float> &left, const std::vector<float> &right, double passStart)
+{
+    constexpr double Margin = 0.5;
+    return { levelBetween(left, right, passStart + Margin, passStart + SectionSeconds - Margin),
+        levelBetween(left, right, passStart + SectionSeconds + Margin,
+            passStart + 2 * SectionSeconds - Margin) };
+}
+
+struct LevelCase
+{
+    const char *name;
+    MidiFileEdit::Song song;
+};
+
+void PrintTo(const LevelCase &level, std::ostream *out)
+{
+    *out << level.name;
+}
+
+class SongLevels : public FluidSynthPlayerTest, public ::testing::WithParamInterface<LevelCase>
+{
+};
+
+// Levelling brings songs to one loudness; within a song each passage keeps its level against
+// the rest as FluidSynth renders it, on the first pass and on the repeats.
+TEST_P(SongLevels, KeepTheirOwnDynamicsOnEveryPass)
+{
+    constexpr double MostDecibelsOff = 3.0;
+    constexpr int Passes = 2;
+    const QByteArray song = MidiFileEdit::write(GetParam().song);
+    // Two synthesisers loading the same sound font at once share its samples, and the render
+    // of the first has been seen to sound wrong: the player's is loaded first.
+    ASSERT_TRUE(player.waitUntilReady());
+    BareSynth bare(song, GeneralMidiSoundFont, FluidSynthPlayer::Polyphony, true);
+    ASSERT_TRUE(bare.hasSoundFont);
+    std::vector<float> left(size_t(frames(2 * SectionSeconds))), right(left.size());
+    bare.render(left.data(), right.data(), int(left.size()));
+    const SectionLevels written = sectionLevels(left, right, 0.0);
+
+    ASSERT_TRUE(player.open(addSong(u"song.mid"_s, song)));
+    player.playLooped();
+    left.assign(size_t(frames(Passes * 2 * SectionSeconds)), 0.0F);
+    right.assign(left.size(), 0.0F);
+    player.renderFrames(left.data(), right.data(), int(left.size()));
+    for (int pass = 0; pass < Passes; ++pass) {
+        SCOPED_TRACE("pass " + std::to_string(pass + 1));
+        const SectionLevels played = sectionLevels(left, right, pass * 2 * SectionSeconds);
+        std::printf("pass %d: %.1f / %.1f dBFS, as written %.1f / %.1f dBFS\n", pass + 1,
+            played.first, played.second, written.first, written.second);
+        EXPECT_NEAR(played.second - played.first, written.second - written.first, MostDecibelsOff);
+        if (pass > 0) {
+            const SectionLevels firstPass = sectionLevels(left, right, 0.0);
+            EXPECT_NEAR(played.first, firstPass.first, MostDecibelsOff);
+            EXPECT_NEAR(played.second, firstPass.second, MostDecibelsOff);
+        }
+    }
+    EXPECT_LE(std::max(peak(left), peak(right)), LoudnessLeveller::Ceiling * 1.000001F);
+}
+
+INSTANTIATE_TEST_SUITE_P(Songs, SongLevels,
+    ::testing::Values(
+        LevelCase { "QuietThenLoud", MidiFileEdit::oneAfterAnother({ quietFlute(), loudBand() }) },
+        LevelCase { "LoudThenQuiet", MidiFileEdit::oneAfterAnother({ loudBand(), quietFlute() }) },
+        LevelCase { "Fade", fade() }),
+    [](const ::testing::TestParamInfo<LevelCase> &info) { return std::string(info.param.name); });
+
+// Two beats of a violin at a volume of its own and a piano choosing no instrument, then a beat
+// of rest in which the song's end fades the violin out, pans it to the left, bends the piano
+// and changes it to a trumpet.
+QByteArray songChangingItsChannelsAtTheEnd()
+{
+    constexpr int Beats = 2;
+    constexpr std::uint64_t End = (Beats + 1) * MidiBytes::TicksPerBeat;
+    // chords() sets the volume and expression and chooses an instrument at the start; keep only
+    // the violin's instrument.
+    const auto chordsAlone = [](int channel, int program, int root) {
+        MidiFileEdit::Track track = chords(channel, program, root, Beats, 100);
+        std::erase_if(track.events, [channel](const MidiFileEdit::Event &e) {
+            const int status = std::uint8_t(e.bytes.front());
+            return status == (0xB0 | channel) || (channel == 1 && status == 0xC1);
+        });
+        track.endTick = End;
+        return track;
+    };
+    MidiFileEdit::Track violin = chordsAlone(0, 40, 67);
+    violin.events.insert(violin.events.begin(), event(0, { 0xB0, 7, 110 }));
+    violin.events.push_back(event(End - 1, { 0xB0, 11, 0 }));
+    violin.events.push_back(event(End - 1, { 0xB0, 10, 0 }));
+    MidiFileEdit::Track piano = chordsAlone(1, 0, 48);
+    piano.events.push_back(event(End - 1, { 0xC1, 56 }));
+    piano.events.push_back(event(End - 1, { 0xE1, 0, 127 }));
+    return MidiFileEdit::write({ 1, MidiBytes::TicksPerBeat, { violin, piano } });
+}
+
+TEST_F(FluidSynthPlayerTest, EveryPassStartsAsTheFirstDid)
+{
+    constexpr double PassSeconds = 1.5;
+    constexpr double Compared = 1.0;
+    constexpr double MostDecibelsOff = 1.0;
+    ASSERT_TRUE(player.open(addSong(u"changes.mid"_s, songChangingItsChannelsAtTheEnd())));
+    player.playLooped();
+    const std::vector<float> firstPass = next(player, PassSeconds);
+    for (int pass = 2; pass <= 3; ++pass) {
+        SCOPED_TRACE("pass " + std::to_string(pass));
+        const std::vector<float> repeat = next(player, PassSeconds);
+        for (const bool right : { false, true }) {
+            const auto start = [&](const std::vector<float> &samples) {
+                const auto channel = samples.begin() + (right ? long(samples.size() / 2) : 0);
+                return rms(std::vector<float>(channel, channel + frames(Compared)));
+            };
+            std::printf("pass %d, %s: %.1f dB against the first pass\n", pass,
+                right ? "right" : "left", 20 * std::log10(start(repeat) / start(firstPass)));
+            EXPECT_NEAR(20 * std::log10(start(repeat) / start(firstPass)), 0.0, MostDecibelsOff);
+        }
+    }
+}
+
 #ifdef BRIVANDO_SHIPPED_SONGS_DIR
 TEST(ShippedSongs, EachSongSounds)
 {
@@ -535,9 +770,30 @@ TEST(ShippedSongs, OneAfterAnotherInAFileOfMegabytesTheyPlay)
     EXPECT_TRUE(isAudible(next(player, 3.0)));
 }
 
+// The level of a song's main passages: the RMS of the louder half of its stretches of a few
+// seconds. A song that starts softly and builds up is as loud as its build-up.
+double mainLevel(const std::vector<float> &samples)
+{
+    constexpr double WindowSeconds = 3.0;
+    const size_t window = 2 * size_t(frames(WindowSeconds));
+    std::vector<double> meanSquares;
+    for (size_t start = 0; start + window <= samples.size(); start += window) {
+        double sum = 0.0;
+        for (size_t i = start; i < start + window; ++i) {
+            sum += double(samples[i]) * samples[i];
+        }
+        meanSquares.push_back(sum / double(window));
+    }
+    std::sort(meanSquares.begin(), meanSquares.end(), std::greater<>());
+    const size_t louderHalf = (meanSquares.size() + 1) / 2;
+    return std::sqrt(
+        std::accumulate(meanSquares.begin(), meanSquares.begin() + long(louderHalf), 0.0)
+        / double(louderHalf));
+}
+
 TEST(ShippedSongs, SoundAsLoudAsOrdinarySongsAndNothingClips)
 {
-    constexpr double ListenSeconds = 20.0;
+    constexpr double ListenSeconds = 90.0; // past the build-up of the slowest starting song
     constexpr double MostDecibelsApart = 6.0;
     SongFolder folder;
     std::vector<std::pair<QString, QString>> songs; // name, path
@@ -557,7 +813,7 @@ TEST(ShippedSongs, SoundAsLoudAsOrdinarySongsAndNothingClips)
         SCOPED_TRACE(name.toStdString());
         startThroughCommands(mci, path);
         const std::vector<float> played = next(player, ListenSeconds);
-        const double level = rms(played);
+        const double level = mainLevel(played);
         std::printf("%-22s RMS %.3f (%.1f dBFS), peak %.3f\n", qPrintable(name), level,
             20 * std::log10(level), peak(played));
         EXPECT_LT(peak(played), 1.0F) << "clips";
@@ -574,23 +830,26 @@ class PolyphonyComparison
 {
 public:
     PolyphonyComparison(const QByteArray &song, const QString &soundFont)
-        : m_limited(song, soundFont, FluidSynthPlayer::Polyphony)
-        , m_ample(song, soundFont, AmplePolyphony)
+        : m_limited(song, soundFont, FluidSynthPlayer::Polyphony, false)
+        , m_ample(song, soundFont, AmplePolyphony, false)
     { }
 
     bool hasSoundFont() const { return m_limited.hasSoundFont && m_ample.hasSoundFont; }
 
     // Plays both to the end of the song and its last release; returns how far below the song
-    // what the limited one lost lies, in decibels.
+    // what the limited one lost lies, in decibels, in the second where the loss is greatest:
+    // a dense passage cut short is heard, however long the song is around it.
     double lossDecibels()
     {
         constexpr int BlockFrames = 64; // FluidSynth's own: voices change only between them
         constexpr double ReleaseSeconds = 3.0;
+        const int blocksPerWindow = frames(1.0) / BlockFrames;
         std::array<float, 2 * BlockFrames> limited {}, ample {};
+        double worst = decibels(0.0, 0.0);
         double songEnergy = 0.0;
         double lossEnergy = 0.0;
         int releaseBlocks = frames(ReleaseSeconds) / BlockFrames;
-        while (m_ample.isPlaying() || releaseBlocks-- > 0) {
+        for (int block = 1; m_ample.isPlaying() || releaseBlocks-- > 0; ++block) {
             m_limited.render(limited.data(), BlockFrames);
             m_ample.render(ample.data(), BlockFrames);
             for (size_t i = 0; i < ample.size(); ++i) {
@@ -599,53 +858,29 @@ public:
             }
             m_peakVoices
                 = std::max(m_peakVoices, fluid_synth_get_active_voice_count(m_ample.synth));
+            if (block % blocksPerWindow == 0) {
+                worst = std::max(worst, decibels(lossEnergy, songEnergy));
+                songEnergy = lossEnergy = 0.0;
+            }
         }
-        return 10.0 * std::log10(std::max(lossEnergy, 1e-30) / std::max(songEnergy, 1e-30));
+        return worst;
     }
 
     int peakVoices() const { return m_peakVoices; }
 
 private:
+    // Where the song is silent there is nothing to lose.
+    static double decibels(double energy, double reference)
+    {
+        constexpr double Floor = 1e-30;
+        constexpr double Nothing = -300.0;
+        return reference > Floor ? 10.0 * std::log10(std::max(energy, Floor) / reference) : Nothing;
+    }
+
     static constexpr int AmplePolyphony = 1024;
 
-    struct Synth
-    {
-        Synth(const QByteArray &song, const QString &soundFont, int polyphony)
-        {
-            fluid_settings_setint(settings, "synth.polyphony", polyphony);
-            fluid_settings_setint(settings, "synth.dynamic-sample-loading", 1);
-            fluid_settings_setint(settings, "synth.reverb.active", 0);
-            fluid_settings_setint(settings, "synth.chorus.active", 0);
-            synth = new_fluid_synth(settings);
-            hasSoundFont = fluid_synth_sfload(synth, QFile::encodeName(soundFont).constData(), 1)
-                != FLUID_FAILED;
-            player = new_fluid_player(synth);
-            fluid_player_add_mem(player, song.constData(), static_cast<size_t>(song.size()));
-            fluid_player_play(player);
-        }
-        ~Synth()
-        {
-            delete_fluid_player(player);
-            delete_fluid_synth(synth);
-            delete_fluid_settings(settings);
-        }
-        Synth(const Synth &) = delete;
-        Synth &operator=(const Synth &) = delete;
-
-        bool isPlaying() const { return fluid_player_get_status(player) == FLUID_PLAYER_PLAYING; }
-        void render(float *interleaved, int count)
-        {
-            fluid_synth_write_float(synth, count, interleaved, 0, 2, interleaved, 1, 2);
-        }
-
-        fluid_settings_t *settings = new_fluid_settings();
-        fluid_synth_t *synth = nullptr;
-        fluid_player_t *player = nullptr;
-        bool hasSoundFont = false;
-    };
-
-    Synth m_limited;
-    Synth m_ample;
+    BareSynth m_limited;
+    BareSynth m_ample;
     int m_peakVoices = 0;
 };
 

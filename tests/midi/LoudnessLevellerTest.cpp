@@ -1,4 +1,5 @@
 #include "midi/LoudnessLeveller.h"
+#include "midi/LoudnessMeter.h"
 
 #include <gtest/gtest.h>
 
@@ -19,19 +20,31 @@ struct Levelled
     float peak = 0.0F; // over all
 };
 
-// A 440 Hz tone of the given amplitude for some seconds, through the leveller in blocks.
+void tone(float amplitude, int start, std::vector<float> &left, std::vector<float> &right)
+{
+    for (size_t i = 0; i < left.size(); ++i) {
+        const double phase = 2 * std::numbers::pi * 440.0 * double(start + int(i)) / SampleRate;
+        left[i] = right[i] = amplitude * float(std::sin(phase));
+    }
+}
+
+// A 440 Hz tone of the given amplitude for some seconds, measured by the meter and then played
+// through the leveller in blocks.
 Levelled levelTone(float amplitude, double seconds)
 {
-    LoudnessLeveller leveller(SampleRate);
     const int total = int(seconds * SampleRate);
     std::vector<float> left(BlockFrames), right(BlockFrames);
+    LoudnessMeter meter(SampleRate);
+    for (int done = 0; done < total; done += BlockFrames) {
+        tone(amplitude, done, left, right);
+        meter.add(left.data(), right.data(), BlockFrames);
+    }
+    LoudnessLeveller leveller(SampleRate);
+    leveller.startSong(meter.loudness());
     Levelled result;
     double lastSecondSum = 0.0;
     for (int done = 0; done < total; done += BlockFrames) {
-        for (int i = 0; i < BlockFrames; ++i) {
-            const double phase = 2 * std::numbers::pi * 440.0 * (done + i) / SampleRate;
-            left[i] = right[i] = amplitude * float(std::sin(phase));
-        }
+        tone(amplitude, done, left, right);
         leveller.process(left.data(), right.data(), BlockFrames);
         for (int i = 0; i < BlockFrames; ++i) {
             result.peak = std::max({ result.peak, std::abs(left[i]), std::abs(right[i]) });
@@ -53,11 +66,11 @@ class LoudnessLevellerTest : public ::testing::TestWithParam<float>
 {
 };
 
-// From a whisper to well past full scale, a steady tone settles at the target loudness and no
-// sample ever passes the ceiling, also while the leveller is still finding the level.
+// From a whisper to well past full scale, a steady tone plays at the target loudness and no
+// sample ever passes the ceiling.
 TEST_P(LoudnessLevellerTest, BringsSteadyTonesToTheTargetWithoutPassingTheCeiling)
 {
-    constexpr double SettleSeconds = 12.0;
+    constexpr double SettleSeconds = 3.0;
     constexpr double ToleranceDecibels = 1.0;
     const Levelled levelled = levelTone(GetParam(), SettleSeconds);
     EXPECT_NEAR(decibels(levelled.rms / LoudnessLeveller::TargetRms), 0.0, ToleranceDecibels);

@@ -7,7 +7,9 @@
 #include <ostream>
 
 #include <cctype>
+#include <cstdint>
 #include <initializer_list>
+#include <string>
 #include <vector>
 
 using MidiChannelScan::Channels;
@@ -78,6 +80,17 @@ void PrintTo(const ScanCase &scan, std::ostream *out)
     *out << scan.name;
 }
 
+// The case's name in test listings, as GoogleTest allows it.
+template<typename Case>
+std::string caseName(const ::testing::TestParamInfo<Case> &info)
+{
+    std::string name;
+    for (const char *c = info.param.name; *c; ++c) {
+        name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+    }
+    return name;
+}
+
 class ChannelScan : public ::testing::TestWithParam<ScanCase>
 {
 };
@@ -145,14 +158,49 @@ const std::vector<ScanCase> scanCases {
         Every },
 };
 
-INSTANTIATE_TEST_SUITE_P(Songs, ChannelScan, ::testing::ValuesIn(scanCases),
-    [](const ::testing::TestParamInfo<ScanCase> &info) {
-        std::string name;
-        for (const char *c = info.param.name; *c; ++c) {
-            name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
-        }
-        return name;
-    });
+INSTANTIATE_TEST_SUITE_P(Songs, ChannelScan, ::testing::ValuesIn(scanCases), caseName<ScanCase>);
+
+struct TimeCase
+{
+    const char *name;
+    QByteArray song;
+    bool advancesTime;
+};
+
+void PrintTo(const TimeCase &time, std::ostream *out)
+{
+    *out << time.name;
+}
+
+class SongTime : public ::testing::TestWithParam<TimeCase>
+{
+};
+
+TEST_P(SongTime, TellsSongsThatPassInNoTime)
+{
+    EXPECT_EQ(MidiChannelScan::scan(GetParam().song).advancesTime, GetParam().advancesTime);
+}
+
+QByteArray tempo(int delta, std::uint32_t microsecondsPerBeat)
+{
+    return at(delta,
+        { 0xFF, 0x51, 3, int(microsecondsPerBeat >> 16), int(microsecondsPerBeat >> 8) & 0xFF,
+            int(microsecondsPerBeat & 0xFF) });
+}
+
+const std::vector<TimeCase> timeCases {
+    { "an ordinary song", song({ tempo(0, 600000) + Violin }), true },
+    { "the default tempo", song({ Violin }), true },
+    { "tempo 0 from the start", song({ tempo(0, 0) + Violin }), false },
+    { "tempo 0 in another track", song({ tempo(0, 0), Violin }), false },
+    { "tempo 0 after a beat", song({ Program0 + tempo(480, 0) + at(0, { 0x90, 60, 90 }) }), true },
+    { "tempo 0, then a real tempo", song({ tempo(0, 0) + tempo(480, 500000) + Violin }), true },
+    { "a real tempo only at the end", song({ tempo(0, 0) + Violin + tempo(0, 500000) }), false },
+    { "no length", song({}), false },
+    { "unreadable files are left to the player", "just some text\n", true },
+};
+
+INSTANTIATE_TEST_SUITE_P(Songs, SongTime, ::testing::ValuesIn(timeCases), caseName<TimeCase>);
 
 TEST(ChannelScanOfDamagedFiles, EveryTruncationKeepsEveryChannel)
 {

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <thread>
 
 using namespace Qt::StringLiterals;
@@ -111,6 +112,34 @@ TEST(SoundServer, SwitchingSongsEveryTenMillisecondsNeverBreaksThePlayer)
         std::this_thread::sleep_for(Pause);
     }
     EXPECT_GT(monitorRms(500ms), AudibleRms) << "the last song plays";
+}
+
+// The sound server's description of the streams playing into it.
+QString playingStreams()
+{
+    QProcess pactl;
+    pactl.start(QStringLiteral("pactl"), { QStringLiteral("list"), QStringLiteral("sink-inputs") });
+    pactl.waitForFinished();
+    return QString::fromUtf8(pactl.readAllStandardOutput());
+}
+
+// The desktop's volume mixer, the player's only volume control, names the stream and shows its
+// icon from these; the role lets the desktop treat it as a game's sound.
+TEST(SoundServer, TheStreamIsNamedAfterTheGame)
+{
+    SongFolder folder;
+    folder.addFile(u"melody.mid"_s, MidiBytes::melody(16));
+    FluidSynthPlayer speakers;
+    MciPlayer player(speakers);
+    startSong(player, folder.path() + u"melody.mid"_s);
+    ASSERT_TRUE(speakers.waitUntilReady());
+    ASSERT_GT(monitorRms(500ms), AudibleRms) << "the music reaches the sound server";
+    const QString streams = playingStreams();
+    std::printf("%s\n", qPrintable(streams));
+    for (const char *property : { "application.name = \"Brivando\"",
+             "application.icon_name = \"brivando\"", "media.role = \"game\"" }) {
+        EXPECT_TRUE(streams.contains(QLatin1String(property))) << property;
+    }
 }
 
 } // namespace

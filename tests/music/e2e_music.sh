@@ -39,6 +39,12 @@ sleep "$startup_seconds"
 rms=$(monitor_rms)
 echo "while playing: RMS $rms"
 above "${rms:-0}" "$music_rms" || { echo "FAIL: no music at start-up" >&2; exit 1; }
+# The desktop's volume mixer shows the stream by these.
+streams=$(pactl list sink-inputs)
+for property in 'application.name = "Brivando"' 'application.icon_name = "brivando"' \
+    'media.role = "game"'; do
+    grep -qF "$property" <<<"$streams" || { echo "FAIL: the stream lacks $property" >&2; echo "$streams" >&2; exit 1; }
+done
 
 # Audio > Stop Song. The captions have no access keys, so open File with a click at the left of
 # the menu bar and step right to Audio. Going up from the top of a menu wraps round to its
@@ -46,11 +52,11 @@ above "${rms:-0}" "$music_rms" || { echo "FAIL: no music at start-up" >&2; exit 
 # 1 "Select Song...", 2 "Stop Song" (the separator is skipped), 3 "Play Random Song",
 # 4 "Play/Restart Default Song".
 eval "$(xdotool getwindowgeometry --shell "$window")"
-audio_menu() { # number of steps up from the top of the Audio menu
+audio_menu() { # number of steps up from the top of the Audio menu, [seconds to wait after]
     xdotool mousemove --sync $((X + 12)) $((Y + 10)) click 1
     sleep 0.3
     xdotool key --delay 150 Right $(printf 'Up %.0s' $(seq "$1")) Return
-    sleep 1
+    sleep "${2:-1}"
 }
 # Stop Song, with the monitor recorded throughout: the time from the key that chooses it to the
 # last sound that reaches the sink. A stream of zeros keeps the sink running once the program's
@@ -105,6 +111,16 @@ audio_menu 4
 rms=$(monitor_rms)
 echo "after Play/Restart Default Song: RMS $rms"
 above "${rms:-0}" "$music_rms" || { echo "FAIL: no music after Play/Restart Default Song" >&2; exit 1; }
+
+# The sound server crashes and comes back while the song plays, as on a desktop after a crash
+# or an update: the next song must reach the new server, within the recording's 2 seconds of
+# Audio > Play Random Song.
+restart_sound_server
+sleep 1
+audio_menu 3 0
+rms=$(monitor_rms)
+echo "after a restart of the sound server, Play Random Song: RMS $rms"
+above "${rms:-0}" "$music_rms" || { echo "FAIL: no music after the sound server came back" >&2; exit 1; }
 
 kill -0 "$program_pid" || { echo "FAIL: the program ended" >&2; cat "$work/program.log" >&2; exit 1; }
 if [[ -s $work/program.log ]]; then

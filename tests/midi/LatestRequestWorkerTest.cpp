@@ -32,6 +32,20 @@ public:
         std::lock_guard lock(m_mutex);
         m_hangs = true;
     }
+    // A request to play this song measures it until a newer request overtakes it (or
+    // Patience), and then leaves it unplayed.
+    void measureUntilOvertaken(const QString &path)
+    {
+        std::lock_guard lock(m_mutex);
+        m_measuredPath = path;
+    }
+    // The sound server ends and takes the output with it; the session finds out when it
+    // looks after the output.
+    void serverGoesAway()
+    {
+        std::lock_guard lock(m_mutex);
+        m_outputStopped = true;
+    }
     void release()
     {
         std::lock_guard lock(m_mutex);
@@ -40,18 +54,22 @@ public:
     }
 
     bool setUp() override { return true; }
-    void carryOut(const Request &request, const Overtaken &) override
+    void carryOut(const Request &request, const Overtaken &overtaken) override
     {
         std::unique_lock lock(m_mutex);
         ++m_carriedOut;
         m_lastRequest = request;
-        m_hanging = m_hangs;
         m_changed.notify_all();
         m_changed.wait_for(lock, Patience, [this] { return !m_hangs; });
-        m_hanging = false;
+        const bool measures = request.playing && request.path == m_measuredPath;
         lock.unlock();
         std::this_thread::sleep_for(m_work);
+        const bool gaveUp = measures && waitUntilOvertaken(overtaken);
         lock.lock();
+        if (gaveUp) {
+            ++m_gaveUp;
+            return;
+        }
         m_songPlays = request.playing && !request.path.isEmpty();
         if (m_songPlays && !m_outputOpen) {
             openOutput();
@@ -80,7 +98,7 @@ public:
     void keepAudioOutputAlive() override
     {
         std::lock_guard lock(m_mutex);
-        if (!m_outputOpen) {
+        if (!m_outputOpen || m_outputStopped) {
             openOutput();
         }
     }
@@ -92,17 +110,22 @@ public:
     }
 
     int carriedOut() const { return read(m_carriedOut); }
+    int gaveUp() const { return read(m_gaveUp); }
     Request lastRequest() const { return read(m_lastRequest); }
     int outputsOpened() const { return read(m_outputsOpened); }
     int outputsClosed() const { return read(m_outputsClosed); }
     Clock::time_point lastClosed() const { return read(m_lastClosed); }
-    bool waitUntilHanging()
+    bool waitUntilStarted(int requests)
     {
-        return waitUntil([this] { return m_hanging; });
+        return waitUntil([this, requests] { return m_carriedOut >= requests; });
     }
     bool waitUntilClosed()
     {
         return waitUntil([this] { return m_outputsClosed > 0; });
+    }
+    bool waitUntilOpened(int outputs)
+    {
+        return waitUntil([this, outputs] { return m_outputsOpened >= outputs; });
     }
     bool waitUntilTornDown()
     {
@@ -113,7 +136,20 @@ private:
     void openOutput() // under m_mutex
     {
         m_outputOpen = true;
+        m_outputStopped = false;
         ++m_outputsOpened;
+        m_changed.notify_all();
+    }
+    static bool waitUntilOvertaken(const Overtaken &overtaken)
+    {
+        const Clock::time_point end = Clock::now() + Patience;
+        while (!overtaken()) {
+            if (Clock::now() > end) {
+                return false;
+            }
+            std::this_thread::sleep_for(1ms);
+        }
+        return true;
     }
     template<typename T>
     T read(const T &value) const
@@ -132,13 +168,15 @@ private:
     std::condition_variable m_changed;
     std::chrono::milliseconds m_work { 0 };
     bool m_hangs = false;
-    bool m_hanging = false;
     bool m_songPlays = false;
     bool m_outputOpen = false;
+    bool m_outputStopped = false;
     bool m_tornDown = false;
     int m_carriedOut = 0;
+    int m_gaveUp = 0;
     int m_outputsOpened = 0;
     int m_outputsClosed = 0;
+    QString m_measuredPath;
     Request m_lastRequest;
     Clock::time_point m_lastClosed;
 };
@@ -175,13 +213,35 @@ TEST_F(LatestRequestWorkerTest, SwitchWithinTheLingerKeepsTheOutputAndAStopClose
     EXPECT_EQ(session->outputsOpened(), 1);
 }
 
+TEST_F(LatestRequestWorkerTest, NewerRequestEndsTheMeasureOfTheSongBeforeIt)
+{
+    session->measureUntilOvertaken(QStringLiteral("long.mid"));
+    play(QStringLiteral("long.mid"));
+    ASSERT_TRUE(session->waitUntilStarted(1));
+    play(QStringLiteral("short.mid"));
+    worker->waitUntilCarriedOut();
+    EXPECT_EQ(session->gaveUp(), 1);
+    EXPECT_EQ(session->lastRequest().path, QStringLiteral("short.mid"));
+}
+
+TEST_F(LatestRequestWorkerTest, WhileASongPlaysAnOutputTheServerTookIsReplaced)
+{
+    const Clock::time_point start = Clock::now();
+    play(QStringLiteral("song.mid"));
+    worker->waitUntilCarriedOut();
+    session->serverGoesAway();
+    ASSERT_TRUE(session->waitUntilOpened(2));
+    EXPECT_GE(Clock::now() - start, LatestRequestWorker::OutputWatch);
+    EXPECT_EQ(session->outputsClosed(), 0);
+}
+
 TEST_F(LatestRequestWorkerTest, DestructorLeavesAHangingSessionBehindAfterItsExitWait)
 {
     // Time the busy machine may take over the wait itself.
     constexpr auto Margin = 300ms;
     session->hang();
     play(QStringLiteral("song.mid"));
-    ASSERT_TRUE(session->waitUntilHanging());
+    ASSERT_TRUE(session->waitUntilStarted(1));
 
     const Clock::time_point start = Clock::now();
     worker.reset();

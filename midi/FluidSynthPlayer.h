@@ -6,7 +6,6 @@
 
 #include <QString>
 
-#include <chrono>
 #include <memory>
 
 class FluidSynthSession;
@@ -50,8 +49,6 @@ public:
     // Larger than any real song (an hour of General MIDI is well under 1 MB): a bigger file
     // is refused like one that is no MIDI file.
     static constexpr qint64 MaxSongBytes = 16 * 1024 * 1024;
-    // How long the destructor gives the worker to let go of the sound server and FluidSynth.
-    static constexpr std::chrono::milliseconds ExitWait = LatestRequestWorker::ExitWait;
     static constexpr auto DefaultSoundFontFolder = "/usr/share/sounds/sf2";
     // How the desktop's volume mixer, the player's only volume control, shows the music: the
     // program's name, its icon (the desktop entry's), and the role of a game's sound.
@@ -61,9 +58,9 @@ public:
 
     explicit FluidSynthPlayer(Output output = Output::SoundServer,
         const QString &soundFontFolder = QString::fromLatin1(DefaultSoundFontFolder));
-    // Waits at most ExitWait for the worker. One stuck in the audio driver (a sound server
-    // that no longer answers) is left behind: it owns everything it still uses, and the
-    // process ends without it.
+    // Waits at most LatestRequestWorker::ExitWait for the worker. One stuck in the audio driver (a
+    // sound server that no longer answers) is left behind: it owns everything it still uses, and
+    // the process ends without it.
     ~FluidSynthPlayer() override;
 
     FluidSynthPlayer(const FluidSynthPlayer &) = delete;

@@ -1,12 +1,14 @@
 #pragma once
 
+#include "LatestRequestWorker.h"
 #include "MidiBackend.h"
+#include "PlayerSession.h"
 
 #include <QString>
 
-#include <chrono>
 #include <memory>
-#include <thread>
+
+class FluidSynthSession;
 
 // Plays one MIDI file at a time in a gapless loop through FluidSynth and a General MIDI sound
 // font. Every FluidSynth call, every read of a song file and every wait for the sound server
@@ -25,14 +27,14 @@
 // Without an audio device, or without FluidSynth installed, the player stays silent and says
 // nothing: the messages of FluidSynth and libasound go to the "brivando.fluidsynth" logging
 // category, off by default. FluidSynth itself is loaded by the worker (see FluidSynthLibrary).
+//
+// The worker and its waits are LatestRequestWorker's; everything FluidSynth is
+// FluidSynthSession's.
 class FluidSynthPlayer : public MidiBackend
 {
 public:
-    enum class Output
-    {
-        SoundServer, // PulseAudio (or PipeWire through it), else ALSA
-        Memory, // no audio driver; the caller pulls samples with renderFrames()
-    };
+    // Output::Memory: no audio driver; the caller pulls samples with renderFrames().
+    using Output = PlayerSession::Output;
 
     static constexpr int SampleRate = 44100;
     // Voices at once: FluidSynth's default. Dense arrangements hold 130 and more (a sustained
@@ -47,8 +49,6 @@ public:
     // Larger than any real song (an hour of General MIDI is well under 1 MB): a bigger file
     // is refused like one that is no MIDI file.
     static constexpr qint64 MaxSongBytes = 16 * 1024 * 1024;
-    // How long the destructor gives the worker to let go of the sound server and FluidSynth.
-    static constexpr std::chrono::milliseconds ExitWait { 400 };
     static constexpr auto DefaultSoundFontFolder = "/usr/share/sounds/sf2";
     // How the desktop's volume mixer, the player's only volume control, shows the music: the
     // program's name, its icon (the desktop entry's), and the role of a game's sound.
@@ -58,9 +58,9 @@ public:
 
     explicit FluidSynthPlayer(Output output = Output::SoundServer,
         const QString &soundFontFolder = QString::fromLatin1(DefaultSoundFontFolder));
-    // Waits at most ExitWait for the worker. One stuck in the audio driver (a sound server
-    // that no longer answers) is left behind: it owns everything it still uses, and the
-    // process ends without it.
+    // Waits at most LatestRequestWorker::ExitWait for the worker. One stuck in the audio driver (a
+    // sound server that no longer answers) is left behind: it owns everything it still uses, and
+    // the process ends without it.
     ~FluidSynthPlayer() override;
 
     FluidSynthPlayer(const FluidSynthPlayer &) = delete;
@@ -80,8 +80,6 @@ public:
     bool waitUntilReady();
 
 private:
-    class Engine;
-
-    std::shared_ptr<Engine> m_engine;
-    std::thread m_worker;
+    std::shared_ptr<FluidSynthSession> m_session;
+    LatestRequestWorker m_worker; // after m_session: ends before the player lets go of it
 };

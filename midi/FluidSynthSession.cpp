@@ -1,0 +1,476 @@
+#include "FluidSynthSession.h"
+
+#include "FluidSynthLibrary.h"
+#include "FluidSynthLog.h"
+#include "FluidSynthPlayer.h"
+#include "LoudnessLeveller.h"
+#include "LoudnessMeter.h"
+#include "MidiChannelScan.h"
+#include "SongPasses.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <array>
+#include <mutex>
+
+#include <unistd.h>
+
+namespace {
+
+// Tried in this order. JACK is left out on purpose: its first try can start a jackd server and
+// take seconds.
+constexpr std::array AudioDrivers { "pulseaudio", "alsa" };
+// ALSA's buffer: two periods, one rendered while the other plays.
+constexpr int AlsaPeriods = 2;
+// An output whose thread has not asked for music this long after it opened never started.
+// Longer than any wait between periods: a sound server may take seconds' worth of music at a
+// time from a stream (a null sink, a sink that is busy), and the driver's thread then waits
+// between its asks for as long.
+constexpr std::chrono::seconds OutputNeverStarted { 5 };
+const QString ThreadsOfThisProcess = QStringLiteral("/proc/self/task/%1");
+
+// Preferred sound fonts; any other *.sf2 of the folder is the last resort.
+constexpr std::array PreferredSoundFonts { "default-GM.sf2", "FluidR3_GM.sf2" };
+const QString SoundFontPattern = QStringLiteral("*.sf2");
+
+constexpr QByteArrayView MidiFileSignature = "MThd";
+constexpr int LoopForever = -1;
+constexpr int AllChannels = -1;
+constexpr int AllEffectGroups = -1;
+constexpr int Off = 0;
+constexpr int On = 1;
+constexpr int FirstEffectGroup = 0;
+constexpr int KeepPresets = 0;
+constexpr int DefaultProgram = 0;
+constexpr int NoBankOffset = 0;
+// Sound fonts number their banks from 0 to 16383: with this offset no bank is found at all.
+constexpr int BankOffsetPastEveryBank = 1 << 20;
+
+void forwardFluidSynthLog(int level, const char *message, void *)
+{
+    qCDebug(lcFluidSynth, "fluidsynth (%d): %s", level, message);
+}
+
+// libasound writes "ALSA lib ..." lines straight to stderr when no device answers.
+void ignoreAlsaError(const char *, int, const char *, int, const char *, ...) { }
+
+void routeLibraryMessages(const FluidSynthLibrary &fluid)
+{
+    static std::once_flag once;
+    std::call_once(once, [&fluid] {
+        for (const int level : { FLUID_PANIC, FLUID_ERR, FLUID_WARN, FLUID_INFO, FLUID_DBG }) {
+            fluid.fluid_set_log_function(level, forwardFluidSynthLog, nullptr);
+        }
+        fluid.snd_lib_error_set_handler(ignoreAlsaError);
+    });
+}
+
+// A song's loudness is measured on excerpts spread over it, rendered at full speed before it
+// plays: a quiet introduction, a loud refrain and a soft ending each count, in a few dozen
+// milliseconds of rendering.
+constexpr int LoudnessExcerpts = 4;
+constexpr double LoudnessExcerptSeconds = 4.0;
+constexpr int AnalysisBlockFrames = 4096; // rendered at a time, between looks for new requests
+// The first block rendered loads the song; FluidSynth's player runs once every 64 frames.
+constexpr int LoadingFrames = 64;
+
+void setUnlessSet(const char *name, const char *value)
+{
+    if (!qEnvironmentVariableIsSet(name)) {
+        qputenv(name, value);
+    }
+}
+
+// FluidSynth's PulseAudio driver calls its stream "FluidSynth", with no icon, and has no
+// setting for either. PulseAudio's client library adds the properties it finds in the process's
+// environment to every connection: PULSE_PROP_<key> where the program set none, and
+// PULSE_PROP_OVERRIDE_<key> over what it set. So they go into the environment once, while the
+// program starts its music and before the worker opens any connection; what the user set there
+// stays.
+void nameTheStreamInTheEnvironment()
+{
+    setUnlessSet("PULSE_PROP_OVERRIDE_application.name", FluidSynthPlayer::StreamApplicationName);
+    setUnlessSet("PULSE_PROP_application.icon_name", FluidSynthPlayer::StreamIconName);
+}
+
+QStringList soundFontCandidates(const QString &folder)
+{
+    const QDir dir(folder);
+    QStringList candidates;
+    for (const char *name : PreferredSoundFonts) {
+        candidates.append(dir.filePath(QString::fromLatin1(name)));
+    }
+    for (const QString &name : dir.entryList({ SoundFontPattern }, QDir::Files, QDir::Name)) {
+        candidates.append(dir.filePath(name));
+    }
+    return candidates;
+}
+
+bool startsAsMidiFile(QFile &file)
+{
+    return file.read(MidiFileSignature.size()) == MidiFileSignature;
+}
+
+// The whole song, read again on the worker: the file may have changed since it was opened.
+// Nothing for a file that cannot be played.
+std::optional<QByteArray> readSong(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > FluidSynthPlayer::MaxSongBytes
+        || !startsAsMidiFile(file) || !file.seek(0)) {
+        return std::nullopt;
+    }
+    QByteArray song = file.read(FluidSynthPlayer::MaxSongBytes + 1);
+    if (song.size() > FluidSynthPlayer::MaxSongBytes) {
+        return std::nullopt;
+    }
+    return song;
+}
+
+} // namespace
+
+FluidSynthSession::FluidSynthSession(Output output, const QString &soundFontFolder)
+    : m_output(output)
+    , m_soundFontFolder(soundFontFolder)
+    , m_leveller(FluidSynthPlayer::SampleRate)
+{
+    if (output == Output::SoundServer) {
+        nameTheStreamInTheEnvironment();
+    }
+}
+
+bool FluidSynthSession::looksLikeASong(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.isFile() || info.size() > FluidSynthPlayer::MaxSongBytes) {
+        return false;
+    }
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && startsAsMidiFile(file);
+}
+
+bool FluidSynthSession::setUp()
+{
+    m_fluid = FluidSynthLibrary::instance();
+    if (!m_fluid) {
+        return false;
+    }
+    routeLibraryMessages(*m_fluid);
+    m_settings = m_fluid->new_fluid_settings();
+    m_fluid->fluid_settings_setnum(m_settings, "synth.sample-rate", FluidSynthPlayer::SampleRate);
+    // Only the instruments a song uses take memory; locking them would hit an ordinary user's
+    // small memory-lock limit.
+    m_fluid->fluid_settings_setint(m_settings, "synth.dynamic-sample-loading", 1);
+    m_fluid->fluid_settings_setint(m_settings, "synth.lock-memory", 0);
+    m_fluid->fluid_settings_setint(m_settings, "synth.polyphony", FluidSynthPlayer::Polyphony);
+    // The loop point keeps ringing notes (SongPasses puts back what the song changed); a new
+    // song gets its reset from startSong().
+    m_fluid->fluid_settings_setint(m_settings, "player.reset-synth", 0);
+    m_fluid->fluid_settings_setint(m_settings, "audio.period-size", FluidSynthPlayer::PeriodFrames);
+    m_fluid->fluid_settings_setint(m_settings, "audio.periods", AlsaPeriods);
+    // The driver puts it into the environment as PULSE_PROP_media.role.
+    m_fluid->fluid_settings_setstr(
+        m_settings, "audio.pulseaudio.media-role", FluidSynthPlayer::StreamRole);
+    m_synth = m_fluid->new_fluid_synth(m_settings);
+    if (m_synth) {
+        m_fluid->fluid_synth_get_reverb_group_level(m_synth, FirstEffectGroup, &m_reverbLevel);
+        m_fluid->fluid_synth_get_chorus_group_level(m_synth, FirstEffectGroup, &m_chorusLevel);
+    }
+    return m_synth && loadSoundFont();
+}
+
+bool FluidSynthSession::loadSoundFont()
+{
+    for (const QString &candidate : soundFontCandidates(m_soundFontFolder)) {
+        if (!QFile::exists(candidate)) {
+            continue;
+        }
+        // No instruments yet: startSong() chooses them once it knows which the song plays.
+        m_soundFontId = m_fluid->fluid_synth_sfload(
+            m_synth, QFile::encodeName(candidate).constData(), KeepPresets);
+        if (m_soundFontId != FLUID_FAILED) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// A request that a newer one overtakes while the song is measured is left unfinished: the
+// newer one comes next.
+void FluidSynthSession::carryOut(const Request &request, const Overtaken &overtaken)
+{
+    if (!m_synth) {
+        return;
+    }
+    const QByteArray *playing = request.playing ? song(request) : nullptr;
+    if (!playing) {
+        silence();
+        return;
+    }
+    if (startSong(*playing, overtaken)) {
+        keepAudioOutputAlive();
+    }
+}
+
+// The song of the request, read and scanned when it was opened anew; null when it cannot be
+// played.
+const QByteArray *FluidSynthSession::song(const Request &request)
+{
+    if (m_songOpening != request.openings) {
+        m_song = readSong(request.path);
+        m_songOpening = request.openings;
+        if (m_song) {
+            m_songFacts = MidiChannelScan::scan(*m_song);
+        }
+        if (m_song && !m_songFacts.advancesTime) {
+            m_song.reset();
+        }
+    }
+    return m_song ? &*m_song : nullptr;
+}
+
+// False when a newer request came while the song was measured.
+bool FluidSynthSession::startSong(const QByteArray &song, const Overtaken &overtaken)
+{
+    const std::optional<float> loudness = measureLoudness(song, overtaken);
+    if (!loudness) {
+        return false;
+    }
+    std::lock_guard lock(m_renderMutex);
+    resetSynthForSong();
+    m_leveller.startSong(*loudness);
+    m_passes = std::make_unique<SongPasses>(*m_fluid, m_synth, m_songFacts.playingDefaultPreset);
+    m_player = m_fluid->new_fluid_player(m_synth);
+    if (m_player) {
+        m_passes->attach(m_player);
+        m_fluid->fluid_player_add_mem(m_player, song.constData(), static_cast<size_t>(song.size()));
+        m_fluid->fluid_player_play(m_player);
+    }
+    return true;
+}
+
+// Each song starts from the instruments and controllers of a fresh synthesiser, with nothing
+// sounding. The reset would give every channel the piano and the drum channel its kit, loading
+// their samples; with the banks out of its reach it gives none, and only the channels that
+// play before choosing an instrument get theirs. Under m_renderMutex.
+void FluidSynthSession::resetSynthForSong()
+{
+    deletePlayer();
+    resetWithoutInstruments();
+    for (int channel = 0; channel < MidiChannelScan::ChannelCount; ++channel) {
+        if (m_songFacts.playingDefaultPreset[channel]) {
+            m_fluid->fluid_synth_program_change(m_synth, channel, DefaultProgram);
+        }
+    }
+    setEffectLevels(m_reverbLevel, m_chorusLevel);
+}
+
+// Ends every voice at once and gives no channel an instrument, so that no samples are loaded.
+// Under m_renderMutex.
+void FluidSynthSession::resetWithoutInstruments()
+{
+    m_fluid->fluid_synth_set_bank_offset(m_synth, m_soundFontId, BankOffsetPastEveryBank);
+    m_fluid->fluid_synth_system_reset(m_synth);
+    m_fluid->fluid_synth_set_bank_offset(m_synth, m_soundFontId, NoBankOffset);
+}
+
+// How loud the song is, from excerpts rendered ahead on this thread; nothing when a newer
+// request came meanwhile.
+std::optional<float> FluidSynthSession::measureLoudness(
+    const QByteArray &song, const Overtaken &overtaken)
+{
+    LoudnessMeter meter(FluidSynthPlayer::SampleRate);
+    fluid_player_t *player = startAnalysis(song);
+    const bool finished = !player || renderExcerpts(player, meter, overtaken);
+    endAnalysis(player);
+    if (!finished) {
+        return std::nullopt;
+    }
+    return meter.loudness();
+}
+
+fluid_player_t *FluidSynthSession::startAnalysis(const QByteArray &song)
+{
+    std::lock_guard lock(m_renderMutex);
+    m_analysing = true;
+    resetSynthForSong();
+    // The effects change the loudness little and would cost as much as the voices.
+    m_fluid->fluid_synth_reverb_on(m_synth, AllEffectGroups, Off);
+    m_fluid->fluid_synth_chorus_on(m_synth, AllEffectGroups, Off);
+    fluid_player_t *player = m_fluid->new_fluid_player(m_synth);
+    if (player) {
+        m_fluid->fluid_player_add_mem(player, song.constData(), static_cast<size_t>(song.size()));
+        m_fluid->fluid_player_play(player);
+    }
+    return player;
+}
+
+// False when a newer request came.
+bool FluidSynthSession::renderExcerpts(
+    fluid_player_t *player, LoudnessMeter &meter, const Overtaken &overtaken)
+{
+    std::array<float, AnalysisBlockFrames> left {}, right {};
+    const auto renderBlock = [&](int frames) {
+        std::lock_guard lock(m_renderMutex);
+        m_fluid->fluid_synth_write_float(m_synth, frames, left.data(), 0, 1, right.data(), 0, 1);
+    };
+    renderBlock(LoadingFrames);
+    const int totalTicks = m_fluid->fluid_player_get_total_ticks(player);
+    if (totalTicks <= 0) {
+        return true; // nothing to play, as the player will find
+    }
+    // Looping, the player never runs out of music before an excerpt ends.
+    m_fluid->fluid_player_set_loop(player, LoopForever);
+    const int excerptFrames = int(LoudnessExcerptSeconds * FluidSynthPlayer::SampleRate);
+    for (int excerpt = 0; excerpt < LoudnessExcerpts; ++excerpt) {
+        if (excerpt > 0) {
+            m_fluid->fluid_player_seek(
+                player, int(static_cast<long long>(totalTicks) * excerpt / LoudnessExcerpts));
+        }
+        for (int done = 0; done < excerptFrames; done += AnalysisBlockFrames) {
+            if (overtaken()) {
+                return false;
+            }
+            renderBlock(AnalysisBlockFrames);
+            meter.add(left.data(), right.data(), AnalysisBlockFrames);
+        }
+    }
+    return true;
+}
+
+void FluidSynthSession::endAnalysis(fluid_player_t *player)
+{
+    std::lock_guard lock(m_renderMutex);
+    deleteFluidPlayer(player);
+    // The output never heard these voices, so they may end without a fade.
+    resetWithoutInstruments();
+    m_fluid->fluid_synth_reverb_on(m_synth, AllEffectGroups, On);
+    m_fluid->fluid_synth_chorus_on(m_synth, AllEffectGroups, On);
+    m_analysing = false;
+}
+
+void FluidSynthSession::silence()
+{
+    std::lock_guard lock(m_renderMutex);
+    deletePlayer();
+    m_fluid->fluid_synth_all_sounds_off(m_synth, AllChannels);
+    // The reverb and chorus would ring on for a second; nothing clears them, so they are
+    // muted until the next song.
+    setEffectLevels(0.0, 0.0);
+}
+
+void FluidSynthSession::deletePlayer()
+{
+    deleteFluidPlayer(m_player);
+    m_player = nullptr;
+}
+
+void FluidSynthSession::deleteFluidPlayer(fluid_player_t *player)
+{
+    if (player) {
+        m_fluid->fluid_player_stop(player);
+        m_fluid->delete_fluid_player(player);
+    }
+}
+
+void FluidSynthSession::setEffectLevels(double reverb, double chorus)
+{
+    m_fluid->fluid_synth_set_reverb_group_level(m_synth, AllEffectGroups, reverb);
+    m_fluid->fluid_synth_set_chorus_group_level(m_synth, AllEffectGroups, chorus);
+}
+
+// Opens an output where there is none, and a new one where the last has stopped. When the sound
+// server is away both fail at once, and the next look tries again.
+void FluidSynthSession::keepAudioOutputAlive()
+{
+    if (audioOutputHasStopped()) {
+        closeAudioOutput();
+    }
+    openAudioOutput();
+}
+
+bool FluidSynthSession::audioOutputHasStopped() const
+{
+    if (!m_driver) {
+        return false;
+    }
+    const pid_t thread = m_outputThread.load();
+    if (thread == 0) {
+        return std::chrono::steady_clock::now() - m_outputOpened > OutputNeverStarted;
+    }
+    return !QFileInfo::exists(ThreadsOfThisProcess.arg(thread));
+}
+
+// Never under m_renderMutex: the driver's thread needs it to finish a period.
+void FluidSynthSession::openAudioOutput()
+{
+    if (m_output != Output::SoundServer || m_driver) {
+        return;
+    }
+    m_outputThread = 0;
+    m_outputOpened = std::chrono::steady_clock::now();
+    for (const char *driver : AudioDrivers) {
+        m_fluid->fluid_settings_setstr(m_settings, "audio.driver", driver);
+        m_driver = m_fluid->new_fluid_audio_driver2(m_settings, renderForDriver, this);
+        if (m_driver) {
+            return;
+        }
+    }
+}
+
+void FluidSynthSession::closeAudioOutput()
+{
+    if (m_driver) {
+        m_fluid->delete_fluid_audio_driver(m_driver);
+        m_driver = nullptr;
+    }
+}
+
+void FluidSynthSession::tearDown()
+{
+    if (!m_fluid) {
+        return;
+    }
+    closeAudioOutput();
+    deletePlayer();
+    if (m_synth) {
+        m_fluid->delete_fluid_synth(m_synth);
+    }
+    m_fluid->delete_fluid_settings(m_settings);
+}
+
+int FluidSynthSession::renderForDriver(
+    void *session, int frames, int, float **, int outputs, float **out)
+{
+    if (outputs < 2) {
+        return FLUID_FAILED;
+    }
+    auto *self = static_cast<FluidSynthSession *>(session);
+    self->m_outputThread.store(gettid(), std::memory_order_relaxed);
+    self->render(out[0], out[1], frames);
+    return FLUID_OK;
+}
+
+void FluidSynthSession::render(float *left, float *right, int frames)
+{
+    std::lock_guard lock(m_renderMutex);
+    if (m_analysing) {
+        std::fill_n(left, frames, 0.0F);
+        std::fill_n(right, frames, 0.0F);
+        return;
+    }
+    m_fluid->fluid_synth_write_float(m_synth, frames, left, 0, 1, right, 0, 1);
+    m_leveller.process(left, right, frames);
+}
+
+void FluidSynthSession::renderFrames(float *left, float *right, int frames)
+{
+    std::fill_n(left, frames, 0.0F);
+    std::fill_n(right, frames, 0.0F);
+    if (m_output == Output::Memory && m_synth) {
+        render(left, right, frames);
+    }
+}

@@ -1,0 +1,107 @@
+#pragma once
+
+#include "LoudnessLeveller.h"
+#include "MidiChannelScan.h"
+#include "PlayerSession.h"
+#include "SongPasses.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <fluidsynth.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+#include <sys/types.h>
+
+class FluidSynthLibrary;
+class LoudnessMeter;
+
+// FluidSynth for FluidSynthPlayer: the synthesiser, its General MIDI sound font, the song that
+// plays in a gapless loop at its measured loudness, and the audio driver. Every call but the
+// constructor, looksLikeASong() and renderFrames() comes from the worker's thread. FluidSynth
+// itself is loaded by setUp() (see FluidSynthLibrary); without it, or without a sound font, the
+// session stays silent.
+class FluidSynthSession : public PlayerSession
+{
+public:
+    // Any thread. Before the worker opens any connection, names the stream the sound server
+    // shows (Output::SoundServer).
+    FluidSynthSession(Output output, const QString &soundFontFolder);
+    ~FluidSynthSession() override = default;
+
+    FluidSynthSession(const FluidSynthSession &) = delete;
+    FluidSynthSession &operator=(const FluidSynthSession &) = delete;
+
+    // Any thread: a regular file of a song's size that begins as a standard MIDI file; nothing
+    // more is read.
+    static bool looksLikeASong(const QString &path);
+
+    bool setUp() override;
+    void carryOut(const Request &request, const Overtaken &overtaken) override;
+    bool songPlays() const override { return m_player != nullptr; }
+    bool audioOutputIsOpen() const override { return m_driver != nullptr; }
+    void closeAudioOutput() override;
+    void keepAudioOutputAlive() override;
+    void tearDown() override;
+
+    // Output::Memory, once set up and every request carried out: frames of stereo audio.
+    void renderFrames(float *left, float *right, int frames);
+
+private:
+    bool loadSoundFont();
+    const QByteArray *song(const Request &request);
+    bool startSong(const QByteArray &song, const Overtaken &overtaken);
+    void resetSynthForSong();
+    void resetWithoutInstruments();
+    std::optional<float> measureLoudness(const QByteArray &song, const Overtaken &overtaken);
+    fluid_player_t *startAnalysis(const QByteArray &song);
+    bool renderExcerpts(fluid_player_t *player, LoudnessMeter &meter, const Overtaken &overtaken);
+    void endAnalysis(fluid_player_t *player);
+    void silence();
+    void deletePlayer();
+    void deleteFluidPlayer(fluid_player_t *player);
+    void setEffectLevels(double reverb, double chorus);
+    void openAudioOutput();
+    bool audioOutputHasStopped() const;
+
+    // The audio driver's thread, and renderFrames().
+    static int renderForDriver(void *session, int frames, int, float **, int outputs, float **out);
+    void render(float *left, float *right, int frames);
+
+    const Output m_output;
+    const QString m_soundFontFolder;
+
+    // Rendering and every change to the player, the channels and the effects take turns: a
+    // song deleted while the audio thread renders it corrupts FluidSynth's memory.
+    std::mutex m_renderMutex;
+
+    // Owned by the worker; render() uses m_fluid and m_synth only once the worker has set
+    // them up.
+    // m_fluid stays null when FluidSynth cannot be loaded.
+    const FluidSynthLibrary *m_fluid = nullptr;
+    fluid_settings_t *m_settings = nullptr;
+    fluid_synth_t *m_synth = nullptr;
+    fluid_audio_driver_t *m_driver = nullptr;
+    // The driver's thread, once it has asked for music (0 before): its end, which the driver
+    // does not tell, is the output's end.
+    std::atomic<pid_t> m_outputThread { 0 };
+    std::chrono::steady_clock::time_point m_outputOpened;
+    fluid_player_t *m_player = nullptr; // guarded by m_renderMutex
+    std::unique_ptr<SongPasses> m_passes; // m_player's; guarded by m_renderMutex
+    LoudnessLeveller m_leveller; // guarded by m_renderMutex
+    // While a song's loudness is measured the synthesiser renders for the measure, and the
+    // output hears silence. Guarded by m_renderMutex.
+    bool m_analysing = false;
+    int m_soundFontId = -1; // none loaded
+    double m_reverbLevel = 0.0;
+    double m_chorusLevel = 0.0;
+    std::uint64_t m_songOpening = 0; // the opening m_song was read for; 0 for none
+    std::optional<QByteArray> m_song;
+    MidiChannelScan::Facts m_songFacts; // of m_song
+};

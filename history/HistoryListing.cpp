@@ -58,17 +58,21 @@ bool isAscii(QUtf8StringView text)
 }
 
 // Whether a key read from the file is the wanted one, by the lookup rules; wanted is ASCII in
-// upper case. An ASCII key is compared as it is; any other is decoded first, as some letters
-// beyond ASCII have an upper case within it.
+// upper case. Equal texts have as many UTF-16 units, and a character beyond ASCII takes fewer
+// units than bytes: a key of as many bytes as wanted matches only as ASCII, one of fewer never,
+// and only one of more bytes, with characters beyond ASCII, is decoded to be compared (some
+// letters beyond ASCII have an upper case within it).
 bool isKey(QUtf8StringView key, const QByteArray &wanted)
 {
-    if (!isAscii(key)) {
+    if (key.size() < wanted.size())
+        return false;
+    if (key.size() > wanted.size()) {
+        if (isAscii(key))
+            return false;
         QVarLengthArray<QChar, KeyLength> decoded(key.size());
         const QChar *end = MemIniFile::decode(key, decoded.data());
         return CaseBlindText::equal(QStringView(decoded.data(), end), QString::fromLatin1(wanted));
     }
-    if (key.size() != wanted.size())
-        return false;
     for (qsizetype position = 0; position < key.size(); ++position) {
         const char byte = key[position];
         const char upper = (byte >= 'a' && byte <= 'z') ? char(byte - CaseBit) : byte;
@@ -104,12 +108,6 @@ HistoryListing::Entries::Span HistoryListing::Entries::keep(QUtf8StringView text
         > std::numeric_limits<std::uint32_t>::max())
         throw std::length_error("too much text to list");
     const size_t start = m_text.size();
-    // Names and values are mostly ASCII, which is widened as it is.
-    if (isAscii(text)) {
-        m_text.insert(m_text.end(), reinterpret_cast<const unsigned char *>(text.data()),
-            reinterpret_cast<const unsigned char *>(text.data() + text.size()));
-        return Span { std::uint32_t(start), std::uint32_t(text.size()) };
-    }
     m_text.resize(start + size_t(text.size()));
     const QChar *end = MemIniFile::decode(text, reinterpret_cast<QChar *>(m_text.data() + start));
     m_text.resize(size_t(reinterpret_cast<const char16_t *>(end) - m_text.data()));

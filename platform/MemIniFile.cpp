@@ -239,10 +239,8 @@ QChar *MemIniFile::decode(QUtf8StringView text, QChar *out)
     // Names and values are mostly ASCII, which needs no decoder.
     const auto *bytes = reinterpret_cast<const char8_t *>(text.data());
     qsizetype ascii = 0;
-    while (ascii < text.size() && bytes[ascii] < FirstNonAscii)
-        ++ascii;
-    for (qsizetype position = 0; position < ascii; ++position)
-        *out++ = QChar(char16_t(bytes[position]));
+    for (; ascii < text.size() && bytes[ascii] < FirstNonAscii; ++ascii)
+        *out++ = QChar(char16_t(bytes[ascii]));
     if (ascii == text.size())
         return out;
     QStringDecoder decoder = utf8Decoder();

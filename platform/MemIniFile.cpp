@@ -9,7 +9,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
+#include <QStringEncoder>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -21,7 +23,8 @@
 namespace {
 
 const QByteArray ByteOrderMark = QByteArrayLiteral("\xEF\xBB\xBF");
-constexpr QChar ByteOrderMarkCharacter = QChar::ByteOrderMark;
+// The most bytes a UTF-16 unit takes in UTF-8: a pair of surrogates takes four.
+constexpr qsizetype LongestUnitBytes = 3;
 // Names looked up by a scan before the index pays for itself.
 constexpr int ScansBeforeIndexing = 8;
 constexpr char16_t CommentStart = u';';
@@ -428,24 +431,44 @@ void MemIniFile::EraseSection(const QString &section)
 
 QByteArray MemIniFile::toBytes() const
 {
+    // Encoded piece by piece straight into the bytes, without a second copy of the whole text.
+    // A piece with a surrogate is encoded by QString::toUtf8(), which the file has always been
+    // written with: its encoder alone writes a lone surrogate as "?". Every other character
+    // has one encoding. A piece is a whole name or line, so no pair of surrogates is split.
     const QLatin1String lineEnd("\r\n");
-    qsizetype length = 1;
+    qsizetype units = 1;
     for (const Section &section : m_sections) {
-        length += section.name.size() + 2 + 2 * lineEnd.size();
+        units += section.name.size() + 2 + 2 * lineEnd.size();
         for (const QStringView line : section.lines)
-            length += line.size() + lineEnd.size();
+            units += line.size() + lineEnd.size();
     }
-    QString text;
-    text.reserve(length);
-    // Encoded with the rest, the mark needs no second copy of the bytes.
-    text.append(ByteOrderMarkCharacter);
+    QByteArray bytes(units * LongestUnitBytes, Qt::Uninitialized);
+    char *out = bytes.data();
+    QStringEncoder encoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    const auto append = [&](QStringView piece) {
+        if (std::none_of(
+                piece.begin(), piece.end(), [](QChar unit) { return unit.isSurrogate(); })) {
+            out = encoder.appendToBuffer(out, piece);
+            return;
+        }
+        const QByteArray encoded = piece.toUtf8();
+        out = std::copy(encoded.begin(), encoded.end(), out);
+    };
+    out = std::copy(ByteOrderMark.begin(), ByteOrderMark.end(), out);
     for (const Section &section : m_sections) {
-        text.append(HeaderStart).append(section.name).append(HeaderEnd).append(lineEnd);
-        for (const QStringView line : section.lines)
-            text.append(line).append(lineEnd);
-        text.append(lineEnd);
+        *out++ = char(HeaderStart);
+        append(section.name);
+        *out++ = char(HeaderEnd);
+        out = std::copy(lineEnd.begin(), lineEnd.end(), out);
+        for (const QStringView line : section.lines) {
+            append(line);
+            out = std::copy(lineEnd.begin(), lineEnd.end(), out);
+        }
+        out = std::copy(lineEnd.begin(), lineEnd.end(), out);
     }
-    return text.toUtf8();
+    // Room beyond the end that was never written takes no memory; it is not copied away.
+    bytes.resize(out - bytes.data());
+    return bytes;
 }
 
 void MemIniFile::keepUnreadableBytes()

@@ -184,10 +184,10 @@ MemIniFile::MemIniFile(const QString &fileName)
     const std::unique_ptr<QFile> file = openRegularFile(fileName);
     if (!file)
         return;
-    const QByteArray bytes = file->readAll();
+    QByteArray bytes = file->readAll();
     if (file->error() != QFileDevice::NoError)
         throw FileOpenError(fileName, file->errorString());
-    parse(bytes);
+    parse(std::move(bytes));
 }
 
 bool MemIniFile::readLines(const QString &fileName,
@@ -259,17 +259,21 @@ MemIniFile MemIniFile::fromBytes(const QByteArray &bytes, const QString &fileNam
     return copy;
 }
 
-void MemIniFile::parse(const QByteArray &bytes)
+void MemIniFile::parse(QByteArray bytes)
 {
-    const QByteArray content
-        = bytes.startsWith(ByteOrderMark) ? bytes.sliced(ByteOrderMark.size()) : bytes;
+    // Decoded from a view: a slice of the array would copy the whole file.
+    QByteArrayView content(bytes);
+    if (content.startsWith(ByteOrderMark))
+        content = content.sliced(ByteOrderMark.size());
     QStringDecoder decoder = utf8Decoder();
     const QString text = decoder.decode(content);
     if (decoder.hasError()) {
-        m_unreadableBytes = bytes;
+        m_unreadableBytes = std::move(bytes);
         m_hasUnreadableBytes = true;
         return;
     }
+    // The bytes go before the sections are built, so a large file's load peaks lower.
+    bytes = QByteArray();
     parseText(text);
 }
 

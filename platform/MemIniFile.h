@@ -101,7 +101,7 @@ public:
 
 private:
     MemIniFile() = default;
-    void parse(const QByteArray &bytes);
+    void parse(QByteArray bytes);
     void parseText(const QString &text);
     QStringView keep(QString text);
     void appendSection(QStringView name);

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QSet>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <limits>
@@ -15,8 +16,11 @@
 
 namespace {
 
-const QString Tiempo = QString::fromLatin1(HistoryFile::KeyTiempo);
-const QString Intentos = QString::fromLatin1(HistoryFile::KeyIntentos);
+// The keys in upper case, as read keys are compared.
+const QByteArray UpperTiempo = QByteArray(HistoryFile::KeyTiempo).toUpper();
+const QByteArray UpperIntentos = QByteArray(HistoryFile::KeyIntentos).toUpper();
+constexpr char CaseBit = 'a' - 'A';
+constexpr unsigned char FirstNonAscii = 0x80;
 
 // Failed attempts that span at most this many values more than there are rows are ordered by
 // counting them; wider ones are sorted.
@@ -32,6 +36,8 @@ struct RankKey
 // The shortest entry the program writes, a one-letter name with both values; a file of many
 // entries has at most about its size over this many of them.
 constexpr qint64 ShortestEntryBytes = 33;
+// Keys of this many UTF-8 bytes are decoded without an allocation.
+constexpr qsizetype KeyLength = 32;
 
 // A name as the lookups find it, letter case ignored.
 struct NameKey
@@ -45,6 +51,37 @@ size_t qHash(const NameKey &key, size_t seed) noexcept
     return CaseBlindText::hash(key.name) ^ seed;
 }
 
+bool isAscii(QUtf8StringView text)
+{
+    return std::all_of(text.begin(), text.end(),
+        [](char byte) { return static_cast<unsigned char>(byte) < FirstNonAscii; });
+}
+
+// Whether a key read from the file is the wanted one, by the lookup rules; wanted is ASCII in
+// upper case. Equal texts have as many UTF-16 units, and a character beyond ASCII takes fewer
+// units than bytes: a key of as many bytes as wanted matches only as ASCII, one of fewer never,
+// and only one of more bytes, with characters beyond ASCII, is decoded to be compared (some
+// letters beyond ASCII have an upper case within it).
+bool isKey(QUtf8StringView key, const QByteArray &wanted)
+{
+    if (key.size() < wanted.size())
+        return false;
+    if (key.size() > wanted.size()) {
+        if (isAscii(key))
+            return false;
+        QVarLengthArray<QChar, KeyLength> decoded(key.size());
+        const QChar *end = MemIniFile::decode(key, decoded.data());
+        return CaseBlindText::equal(QStringView(decoded.data(), end), QString::fromLatin1(wanted));
+    }
+    for (qsizetype position = 0; position < key.size(); ++position) {
+        const char byte = key[position];
+        const char upper = (byte >= 'a' && byte <= 'z') ? char(byte - CaseBit) : byte;
+        if (upper != wanted[position])
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 HistoryListing::Row HistoryListing::Entries::row(size_t position) const
@@ -53,7 +90,7 @@ HistoryListing::Row HistoryListing::Entries::row(size_t position) const
     return Row { view(row.name), view(row.intentos), view(row.tiempo) };
 }
 
-void HistoryListing::Entries::addSection(QStringView name)
+void HistoryListing::Entries::addSection(QUtf8StringView name)
 {
     m_rows.push_back(StoredRow { keep(name), {}, {} });
 }
@@ -64,14 +101,17 @@ void HistoryListing::Entries::reserveFor(qint64 fileBytes)
     m_text.reserve(size_t(std::min<qint64>(fileBytes, std::numeric_limits<std::uint32_t>::max())));
 }
 
-HistoryListing::Entries::Span HistoryListing::Entries::keep(QStringView text)
+HistoryListing::Entries::Span HistoryListing::Entries::keep(QUtf8StringView text)
 {
+    // A text never has more UTF-16 units than UTF-8 bytes.
     if (std::uint64_t(m_text.size()) + std::uint64_t(text.size())
         > std::numeric_limits<std::uint32_t>::max())
         throw std::length_error("too much text to list");
-    const Span span { std::uint32_t(m_text.size()), std::uint32_t(text.size()) };
-    m_text.insert(m_text.end(), text.utf16(), text.utf16() + text.size());
-    return span;
+    const size_t start = m_text.size();
+    m_text.resize(start + size_t(text.size()));
+    const QChar *end = MemIniFile::decode(text, reinterpret_cast<QChar *>(m_text.data() + start));
+    m_text.resize(size_t(reinterpret_cast<const char16_t *>(end) - m_text.data()));
+    return Span { std::uint32_t(start), std::uint32_t(m_text.size() - start) };
 }
 
 bool HistoryListing::Entries::namesAreUnique() const
@@ -111,12 +151,12 @@ HistoryListing::Entries HistoryListing::readListing(const HistoryFile &history)
     Entries listing;
     listing.reserveFor(QFileInfo(history.filePath()).size());
     const bool readable = MemIniFile::readLines(
-        history.filePath(), [&](QStringView name) { listing.addSection(name); },
+        history.filePath(), [&](QUtf8StringView name) { listing.addSection(name); },
         [&](const MemIniFile::Line &line) {
             // The last matching line of a section wins.
-            if (CaseBlindText::equal(line.key, Intentos))
+            if (isKey(line.key, UpperIntentos))
                 listing.setIntentos(line.value);
-            else if (CaseBlindText::equal(line.key, Tiempo))
+            else if (isKey(line.key, UpperTiempo))
                 listing.setTiempo(line.value);
         });
     if (!readable)

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringView>
+#include <QUtf8StringView>
 
 #include <cstdint>
 #include <exception>
@@ -37,10 +38,10 @@ public:
         Row row(size_t position) const;
 
         // Adds a row for a section of that name, with no values yet.
-        void addSection(QStringView name);
+        void addSection(QUtf8StringView name);
         // Sets a value of the row added last.
-        void setIntentos(QStringView value) { m_rows.back().intentos = keep(value); }
-        void setTiempo(QStringView value) { m_rows.back().tiempo = keep(value); }
+        void setIntentos(QUtf8StringView value) { m_rows.back().intentos = keep(value); }
+        void setTiempo(QUtf8StringView value) { m_rows.back().tiempo = keep(value); }
         // Gives each row the values of the last section of its name, as a lookup of that name
         // finds the last.
         void useValuesOfLastNamesakes();
@@ -64,7 +65,8 @@ public:
             Span intentos;
             Span tiempo;
         };
-        Span keep(QStringView text);
+        // Decodes the text into m_text.
+        Span keep(QUtf8StringView text);
         QStringView view(Span span) const
         {
             return QStringView(m_text.data() + span.start, qsizetype(span.length));

@@ -9,72 +9,95 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
+#include <QStringEncoder>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
 #include <sys/stat.h>
+#include <type_traits>
 #include <unistd.h>
 
 namespace {
 
 const QByteArray ByteOrderMark = QByteArrayLiteral("\xEF\xBB\xBF");
-constexpr QChar ByteOrderMarkCharacter = QChar::ByteOrderMark;
+// The most bytes a UTF-16 unit takes in UTF-8: a pair of surrogates takes four.
+constexpr qsizetype LongestUnitBytes = 3;
 // Names looked up by a scan before the index pays for itself.
 constexpr int ScansBeforeIndexing = 8;
-constexpr QChar CommentStart = u';';
-constexpr QChar HeaderStart = u'[';
-constexpr QChar HeaderEnd = u']';
-constexpr QChar KeySeparator = u'=';
+constexpr char16_t CommentStart = u';';
+constexpr char16_t HeaderStart = u'[';
+constexpr char16_t HeaderEnd = u']';
+constexpr char16_t KeySeparator = u'=';
 constexpr char16_t HighestBlank = 32;
+constexpr char8_t FirstNonAscii = 0x80;
 const QString UnreadableSuffix = QStringLiteral(".unreadable-");
 const QString KeepFileTimeFormat = QStringLiteral("yyyyMMdd-HHmmss");
 
-QStringView trimmed(QStringView text)
+// A character of either text the rules read: UTF-16 or UTF-8 bytes. The syntax and the blanks
+// are all ASCII, and no byte of a longer UTF-8 sequence is, so splitting and trimming the bytes
+// finds exactly what splitting and trimming the decoded text finds.
+char16_t unit(QChar character)
+{
+    return character.unicode();
+}
+char16_t unit(char byte)
+{
+    return static_cast<unsigned char>(byte);
+}
+
+template<typename View>
+View trimmed(View text)
 {
     qsizetype begin = 0;
     qsizetype end = text.size();
-    while (begin < end && text[begin].unicode() <= HighestBlank)
+    while (begin < end && unit(text[begin]) <= HighestBlank)
         ++begin;
-    while (end > begin && text[end - 1].unicode() <= HighestBlank)
+    while (end > begin && unit(text[end - 1]) <= HighestBlank)
         --end;
     return text.sliced(begin, end - begin);
 }
 
-// The reading rules for the lines of text: every header calls onSection(name), and every other
-// line in a section calls onLine(line) with the line, its key and its value trimmed (key and
-// value null for a line without "="). inSection carries over from one piece of a file to the
-// next, as lines before the first header are skipped.
-template<typename OnSection, typename OnLine>
-void scanLines(QStringView text, bool &inSection, OnSection onSection, OnLine onLine)
+// The reading rules for the lines of text, decoded or as UTF-8 bytes: every header calls
+// onSection(name), and every other line in a section calls onLine(line, key, value) with the
+// line, its key and its value trimmed (key and value null for a line without "="). inSection
+// carries over from one piece of a file to the next, as lines before the first header are
+// skipped.
+template<typename View, typename OnSection, typename OnLine>
+void scanLines(View text, bool &inSection, OnSection onSection, OnLine onLine)
 {
+    // The lines handed on view text; a string passed here would be copied and they would not.
+    static_assert(std::is_same_v<View, QStringView> || std::is_same_v<View, QByteArrayView>);
     qsizetype start = 0;
     while (start <= text.size()) {
         qsizetype end = start;
-        while (end < text.size() && text[end] != u'\r' && text[end] != u'\n')
+        while (end < text.size() && unit(text[end]) != u'\r' && unit(text[end]) != u'\n')
             ++end;
-        const QStringView line = trimmed(text.sliced(start, end - start));
-        if (end < text.size() && text[end] == u'\r' && end + 1 < text.size()
-            && text[end + 1] == u'\n')
+        const View line = trimmed(text.sliced(start, end - start));
+        if (end < text.size() && unit(text[end]) == u'\r' && end + 1 < text.size()
+            && unit(text[end + 1]) == u'\n')
             ++end;
         start = end + 1;
 
-        if (line.isEmpty() || line.front() == CommentStart)
+        if (line.isEmpty() || unit(line.front()) == CommentStart)
             continue;
-        if (line.size() >= 2 && line.front() == HeaderStart && line.back() == HeaderEnd) {
+        if (line.size() >= 2 && unit(line.front()) == HeaderStart
+            && unit(line.back()) == HeaderEnd) {
             inSection = true;
             onSection(trimmed(line.sliced(1, line.size() - 2)));
             continue;
         }
         if (!inSection)
             continue;
-        const qsizetype separator = line.indexOf(KeySeparator);
-        if (separator < 0)
-            onLine(MemIniFile::Line { line, {}, {} });
+        qsizetype separator = 0;
+        while (separator < line.size() && unit(line[separator]) != KeySeparator)
+            ++separator;
+        if (separator == line.size())
+            onLine(line, View(), View());
         else
-            onLine(MemIniFile::Line {
-                line, trimmed(line.first(separator)), trimmed(line.sliced(separator + 1)) });
+            onLine(line, trimmed(line.first(separator)), trimmed(line.sliced(separator + 1)));
     }
 }
 
@@ -133,16 +156,24 @@ QStringDecoder utf8Decoder()
         QStringConverter::Flag::ConvertInitialBom | QStringConverter::Flag::Stateless);
 }
 
-// Where the last UTF-8 sequence of bytes begins, so that a piece of a file can end before it
-// and every piece decodes on its own.
-qsizetype lastSequenceStart(QByteArrayView bytes)
+// Whether the bytes are valid UTF-8, as the decoder finds them. A file is mostly ASCII, which
+// is passed over a word at a time, and nothing before a sequence bears on whether it is valid.
+bool isValidUtf8(QByteArrayView bytes)
 {
-    constexpr qsizetype LongestSequence = 4;
-    qsizetype start = bytes.size();
-    while (start > 0 && bytes.size() - start < LongestSequence
-        && (static_cast<unsigned char>(bytes[start - 1]) & 0xC0) == 0x80)
-        --start;
-    return start > 0 ? start - 1 : 0;
+    constexpr quint64 HighBits = 0x8080808080808080ULL;
+    qsizetype ascii = 0;
+    for (quint64 word = 0; ascii + qsizetype(sizeof word) <= bytes.size();
+         ascii += qsizetype(sizeof word)) {
+        std::memcpy(&word, bytes.data() + ascii, sizeof word);
+        if ((word & HighBits) != 0)
+            break;
+    }
+    return bytes.sliced(ascii).isValidUtf8();
+}
+
+QUtf8StringView utf8(QByteArrayView bytes)
+{
+    return QUtf8StringView(bytes.data(), bytes.size());
 }
 
 } // namespace
@@ -153,22 +184,23 @@ MemIniFile::MemIniFile(const QString &fileName)
     const std::unique_ptr<QFile> file = openRegularFile(fileName);
     if (!file)
         return;
-    const QByteArray bytes = file->readAll();
+    QByteArray bytes = file->readAll();
     if (file->error() != QFileDevice::NoError)
         throw FileOpenError(fileName, file->errorString());
-    parse(bytes);
+    parse(std::move(bytes));
 }
 
 bool MemIniFile::readLines(const QString &fileName,
-    const std::function<void(QStringView name)> &onSection,
+    const std::function<void(QUtf8StringView name)> &onSection,
     const std::function<void(const Line &line)> &onLine)
 {
     const std::unique_ptr<QFile> file = openRegularFile(fileName);
     if (!file)
         return true;
-    QStringDecoder decoder = utf8Decoder();
+    // The bytes are split into lines and checked as UTF-8 as they are, and only the texts a
+    // reader keeps are ever decoded.
     QByteArray bytes;
-    QString text;
+    bool valid = true;
     bool inSection = false;
     bool first = true;
     for (bool atEnd = false; !atEnd;) {
@@ -182,20 +214,41 @@ bool MemIniFile::readLines(const QString &fileName,
                 bytes.remove(0, ByteOrderMark.size());
             first = false;
         }
-        // A piece ends before its last sequence, which may go on in the next piece, and
-        // before its last line, which may too.
-        const qsizetype decodable = atEnd ? bytes.size() : lastSequenceStart(bytes);
-        text += decoder.decode(QByteArrayView(bytes).first(decodable));
-        bytes.remove(0, decodable);
-        qsizetype lines = text.size();
+        // A piece ends after its last line end, as its last line may go on in the next piece.
+        // A line end is ASCII and so never inside a UTF-8 sequence: each piece is valid UTF-8
+        // exactly when the whole file is.
+        qsizetype lines = bytes.size();
         if (!atEnd) {
-            while (lines > 0 && text[lines - 1] != u'\n' && text[lines - 1] != u'\r')
+            while (lines > 0 && bytes[lines - 1] != '\n' && bytes[lines - 1] != '\r')
                 --lines;
         }
-        scanLines(QStringView(text).first(lines), inSection, onSection, onLine);
-        text.remove(0, lines);
+        const QByteArrayView text = QByteArrayView(bytes).first(lines);
+        valid = valid && isValidUtf8(text);
+        // Once the file shows to be unreadable its reader drops everything anyway.
+        if (valid) {
+            scanLines(
+                text, inSection, [&](QByteArrayView name) { onSection(utf8(name)); },
+                [&](QByteArrayView line, QByteArrayView key, QByteArrayView value) {
+                    onLine(Line { utf8(line), utf8(key), utf8(value) });
+                });
+        }
+        bytes.remove(0, lines);
     }
-    return !decoder.hasError();
+    return valid;
+}
+
+QChar *MemIniFile::decode(QUtf8StringView text, QChar *out)
+{
+    // Names and values are mostly ASCII, which needs no decoder.
+    const auto *bytes = reinterpret_cast<const char8_t *>(text.data());
+    qsizetype ascii = 0;
+    for (; ascii < text.size() && bytes[ascii] < FirstNonAscii; ++ascii)
+        *out++ = QChar(char16_t(bytes[ascii]));
+    if (ascii == text.size())
+        return out;
+    QStringDecoder decoder = utf8Decoder();
+    return decoder.appendToBuffer(
+        out, QByteArrayView(reinterpret_cast<const char *>(bytes + ascii), text.size() - ascii));
 }
 
 MemIniFile MemIniFile::fromBytes(const QByteArray &bytes, const QString &fileName)
@@ -206,17 +259,21 @@ MemIniFile MemIniFile::fromBytes(const QByteArray &bytes, const QString &fileNam
     return copy;
 }
 
-void MemIniFile::parse(const QByteArray &bytes)
+void MemIniFile::parse(QByteArray bytes)
 {
-    const QByteArray content
-        = bytes.startsWith(ByteOrderMark) ? bytes.sliced(ByteOrderMark.size()) : bytes;
+    // Decoded from a view: a slice of the array would copy the whole file.
+    QByteArrayView content(bytes);
+    if (content.startsWith(ByteOrderMark))
+        content = content.sliced(ByteOrderMark.size());
     QStringDecoder decoder = utf8Decoder();
     const QString text = decoder.decode(content);
     if (decoder.hasError()) {
-        m_unreadableBytes = bytes;
+        m_unreadableBytes = std::move(bytes);
         m_hasUnreadableBytes = true;
         return;
     }
+    // The bytes go before the sections are built, so a large file's load peaks lower.
+    bytes = QByteArray();
     parseText(text);
 }
 
@@ -228,12 +285,12 @@ void MemIniFile::parseText(const QString &text)
     m_sections.reserve(size_t(countPlainHeaders(m_text)));
     bool inSection = false;
     scanLines(
-        m_text, inSection, [this](QStringView name) { appendSection(name); },
-        [this](const Line &line) {
-            QStringView stored = line.text;
+        QStringView(m_text), inSection, [this](QStringView name) { appendSection(name); },
+        [this](QStringView line, QStringView key, QStringView value) {
+            QStringView stored = line;
             // Blanks around "=" are dropped; only then does the line need text of its own.
-            if (!line.key.isNull() && line.key.size() + 1 + line.value.size() != line.text.size())
-                stored = keep(line.key.toString() + KeySeparator + line.value.toString());
+            if (!key.isNull() && key.size() + 1 + value.size() != line.size())
+                stored = keep(key.toString() + QChar(KeySeparator) + value.toString());
             m_sections.back().lines.append(stored);
         });
 }
@@ -349,7 +406,7 @@ void MemIniFile::WriteString(const QString &section, const QString &key, const Q
         appendSection(keep(QString(section.constData(), section.size())));
         sectionIndex = qsizetype(m_sections.size() - 1);
     }
-    const QStringView line = keep(key + KeySeparator + value);
+    const QStringView line = keep(key + QChar(KeySeparator) + value);
     const qsizetype lineIndex = findLine(sectionIndex, key);
     if (lineIndex < 0)
         m_sections[size_t(sectionIndex)].lines.append(line);
@@ -378,24 +435,44 @@ void MemIniFile::EraseSection(const QString &section)
 
 QByteArray MemIniFile::toBytes() const
 {
+    // Encoded piece by piece straight into the bytes, without a second copy of the whole text.
+    // A piece with a surrogate is encoded by QString::toUtf8(), which the file has always been
+    // written with: its encoder alone writes a lone surrogate as "?". Every other character
+    // has one encoding. A piece is a whole name or line, so no pair of surrogates is split.
     const QLatin1String lineEnd("\r\n");
-    qsizetype length = 1;
+    qsizetype units = 1;
     for (const Section &section : m_sections) {
-        length += section.name.size() + 2 + 2 * lineEnd.size();
+        units += section.name.size() + 2 + 2 * lineEnd.size();
         for (const QStringView line : section.lines)
-            length += line.size() + lineEnd.size();
+            units += line.size() + lineEnd.size();
     }
-    QString text;
-    text.reserve(length);
-    // Encoded with the rest, the mark needs no second copy of the bytes.
-    text.append(ByteOrderMarkCharacter);
+    QByteArray bytes(units * LongestUnitBytes, Qt::Uninitialized);
+    char *out = bytes.data();
+    QStringEncoder encoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    const auto append = [&](QStringView piece) {
+        if (std::none_of(
+                piece.begin(), piece.end(), [](QChar unit) { return unit.isSurrogate(); })) {
+            out = encoder.appendToBuffer(out, piece);
+            return;
+        }
+        const QByteArray encoded = piece.toUtf8();
+        out = std::copy(encoded.begin(), encoded.end(), out);
+    };
+    out = std::copy(ByteOrderMark.begin(), ByteOrderMark.end(), out);
     for (const Section &section : m_sections) {
-        text.append(HeaderStart).append(section.name).append(HeaderEnd).append(lineEnd);
-        for (const QStringView line : section.lines)
-            text.append(line).append(lineEnd);
-        text.append(lineEnd);
+        *out++ = char(HeaderStart);
+        append(section.name);
+        *out++ = char(HeaderEnd);
+        out = std::copy(lineEnd.begin(), lineEnd.end(), out);
+        for (const QStringView line : section.lines) {
+            append(line);
+            out = std::copy(lineEnd.begin(), lineEnd.end(), out);
+        }
+        out = std::copy(lineEnd.begin(), lineEnd.end(), out);
     }
-    return text.toUtf8();
+    // Room beyond the end that was never written takes no memory; it is not copied away.
+    bytes.resize(out - bytes.data());
+    return bytes;
 }
 
 void MemIniFile::keepUnreadableBytes()

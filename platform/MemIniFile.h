@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 #include <QStringView>
+#include <QUtf8StringView>
 #include <QVarLengthArray>
 
 #include <functional>
@@ -47,25 +48,29 @@ public:
     // to a regular file is read as that file.
     explicit MemIniFile(const QString &fileName);
 
-    // One line of a section as the reading rules find it: the trimmed line and, for a line with
-    // "=", its trimmed key and value (both null for a line without "=").
+    // One line of a section as the reading rules find it, in UTF-8: the trimmed line and, for a
+    // line with "=", its trimmed key and value (both null for a line without "=").
     struct Line
     {
-        QStringView text;
-        QStringView key;
-        QStringView value;
+        QUtf8StringView text;
+        QUtf8StringView key;
+        QUtf8StringView value;
     };
     // readLines() reads this many bytes at a time: a file takes few pieces, and a piece is small
     // beside a large history.
     static constexpr qint64 ReadPieceBytes = 1 << 20;
     // Reads fileName by the reading rules without keeping a copy, for a reader that needs far
     // less than all of it: onSection(name) for every header and onLine(line) for every line
-    // stored in a section, in file order; the views last only for the call. Returns false when
-    // the bytes are not valid UTF-8: the file then reads as empty, and the reader must drop all
-    // it was given. A missing file gives nothing. Throws FileOpenError as loading does.
+    // stored in a section, in file order; the views last only for the call, and decode() gives
+    // their text as loading would. Returns false when the bytes are not valid UTF-8: the file
+    // then reads as empty, and the reader must drop all it was given. A missing file gives
+    // nothing. Throws FileOpenError as loading does.
     static bool readLines(const QString &fileName,
-        const std::function<void(QStringView name)> &onSection,
+        const std::function<void(QUtf8StringView name)> &onSection,
         const std::function<void(const Line &line)> &onLine);
+    // Writes the text of a view readLines() gave at out, which has room for text.size()
+    // characters, and returns the end of what it wrote.
+    static QChar *decode(QUtf8StringView text, QChar *out);
 
     // A copy of the given file content that UpdateFile() would write to fileName.
     static MemIniFile fromBytes(const QByteArray &bytes, const QString &fileName = QString());
@@ -96,7 +101,7 @@ public:
 
 private:
     MemIniFile() = default;
-    void parse(const QByteArray &bytes);
+    void parse(QByteArray bytes);
     void parseText(const QString &text);
     QStringView keep(QString text);
     void appendSection(QStringView name);

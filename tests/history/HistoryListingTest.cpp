@@ -192,6 +192,27 @@ std::vector<Entry> entriesByLookup(const MemIniFile &copy)
     return entries;
 }
 
+TEST_F(HistoryListingReading, KeysAndTextsBeyondAsciiReadAsLookupsFindThem)
+{
+    // "ı" and "ſ" have an upper case in ASCII and "İ" has not; a mark inside the file, a
+    // replacement character and noncharacters are text like any other.
+    ASSERT_TRUE(QDir().mkpath(m_folder.historyFolder()));
+    TempFolder::write(m_folder.historyFile(),
+        "[\xEF\xBB\xBF\xC4\xB1]\r\n\xC4\xB1ntentos=\xEF\xBF\xBD"
+        "1\r\nT\xC4\xB0"
+        "EMPO=9\r\n"
+        "T\xC4\xB1"
+        "empo=\xEF\xBB\xBF"
+        "02:00\r\n[B\xEF\xBF\xBE]\r\nINTENTO\xC5\xBF=7\r\n"
+        "Intentos\xEF\xBF\xBF=8\r\n");
+    const std::vector<Entry> listed = entriesOf(HistoryListing::readListing(history()));
+    const std::vector<Entry> expected = entriesByLookup(MemIniFile(m_folder.historyFile()));
+    EXPECT_EQ(listed, expected);
+    ASSERT_EQ(listed.size(), size_t(2));
+    EXPECT_EQ(listed[0].tiempo, QChar(QChar::ByteOrderMark) + QStringLiteral("02:00"));
+    EXPECT_EQ(listed[1].intentos, QStringLiteral("7"));
+}
+
 TEST_F(HistoryListingReading, ListingAgreesWithLookupsInAWholeCopyOfALargeFile)
 {
     // Larger than the pieces the listing reads at a time, dense with characters of several

@@ -159,6 +159,23 @@ TEST(MemIniFileWrite, NamesAreWrittenUnchangedAndReadBackTrimmed)
     EXPECT_EQ(reread.ReadString(QString(), QStringLiteral("Intentos"), QString()), u"2");
 }
 
+TEST(MemIniFileWrite, TextsBeyondAsciiAndLoneSurrogatesKeepTheirBytes)
+{
+    // A name may come from anywhere: a lone surrogate is written as "?", as it always was,
+    // while a pair and every other character beyond ASCII are written as UTF-8.
+    const QString pair = QString::fromUtf8("\xF0\x9F\x83\x8F");
+    const QString loneHigh { pair[0] };
+    const QString loneLow { pair[1] };
+    const QString name = loneLow + QChar(0xE9) + pair + loneHigh;
+    MemIniFile copy = MemIniFile::fromBytes(QByteArray());
+    copy.WriteString(name, loneHigh, pair + u'x' + loneLow);
+    copy.WriteString(QString(QChar(0x5C71)), QStringLiteral("Tiempo"), loneLow + loneHigh);
+    EXPECT_EQ(copy.toBytes(),
+        Bom
+            + "[?\xC3\xA9\xF0\x9F\x83\x8F?]\r\n?=\xF0\x9F\x83\x8Fx?\r\n\r\n"
+              "[\xE5\xB1\xB1]\r\nTiempo=??\r\n\r\n");
+}
+
 TEST(MemIniFileWrite, ErasingTheLastSectionLeavesTheMarkAlone)
 {
     MemIniFile copy = MemIniFile::fromBytes("[Ace]\r\nx=1\r\n");

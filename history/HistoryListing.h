@@ -3,7 +3,6 @@
 #include "history/HistoryFile.h"
 
 #include <QString>
-#include <QStringView>
 #include <QUtf8StringView>
 
 #include <cstdint>
@@ -20,62 +19,57 @@
 class HistoryListing
 {
 public:
-    // One result as listed; a missing value is an empty view.
+    // One result as listed, in UTF-8 as the file holds it; IniFileLines::decoded() gives the
+    // text shown. A missing value is an empty view.
     struct Row
     {
-        QStringView name;
-        QStringView intentos;
-        QStringView tiempo;
+        QUtf8StringView name;
+        QUtf8StringView intentos;
+        QUtf8StringView tiempo;
     };
 
-    // Every section of a history file with its values, in file order. The texts the rows show
-    // lie one after another in one string: a large history is listed without an allocation per
-    // text and without a copy of the whole file.
+    // Every section of a history file with its values, in file order. Each row's texts are kept
+    // as the file's bytes, one row after another in one block: a large history is listed
+    // without an allocation per text, without a copy of the whole file and without decoding
+    // what is never shown.
     class Entries
     {
     public:
         size_t size() const { return m_rows.size(); }
         Row row(size_t position) const;
 
-        // Adds a row for a section of that name, with no values yet.
-        void addSection(QUtf8StringView name);
-        // Sets a value of the row added last.
-        void setIntentos(QUtf8StringView value) { m_rows.back().intentos = keep(value); }
-        void setTiempo(QUtf8StringView value) { m_rows.back().tiempo = keep(value); }
+        // Each row's failed attempts as a number, read with the rows, when every row's text is
+        // a whole number; else null.
+        const std::vector<std::int32_t> *failedAttempts() const
+        {
+            return m_failedAttempts.size() == m_rows.size() ? &m_failedAttempts : nullptr;
+        }
+
+        // Reads the file. Throws FileOpenError, and std::length_error for more than 4 GB of
+        // texts.
+        static Entries read(const QString &fileName);
+
+    private:
+        class Reader;
+
+        // The texts of the row whose record begins at that position of m_text, and the hash
+        // of its name.
+        Row record(std::uint32_t start) const;
+        std::uint64_t nameHashOf(std::uint32_t start) const;
         // Gives each row the values of the last section of its name, as a lookup of that name
         // finds the last.
         void useValuesOfLastNamesakes();
-
-        // Room for the rows and texts of a file of that many bytes, taken at once: no text is
-        // longer than the bytes it is read from, and one large piece goes back to the system
-        // whole when the listing goes.
-        void reserveFor(qint64 fileBytes);
-
-    private:
-        // Where a text lies in m_text. Positions rather than views, so the text may move as it
-        // grows, and half the size.
-        struct Span
-        {
-            std::uint32_t start = 0;
-            std::uint32_t length = 0;
-        };
-        struct StoredRow
-        {
-            Span name;
-            Span intentos;
-            Span tiempo;
-        };
-        // Decodes the text into m_text.
-        Span keep(QUtf8StringView text);
-        QStringView view(Span span) const
-        {
-            return QStringView(m_text.data() + span.start, qsizetype(span.length));
-        }
         bool namesAreUnique() const;
 
-        // Plain characters: appending to reserved room costs a copy and no more.
-        std::vector<char16_t> m_text;
-        std::vector<StoredRow> m_rows;
+        // A record for each row: a hash of its name, letter case ignored, then its name,
+        // failed attempts and time, each after its length.
+        std::vector<char> m_text;
+        // Where each row's record begins.
+        std::vector<std::uint32_t> m_rows;
+        // Where the record of the values each row shows begins, when a name is there more
+        // than once; empty otherwise, as each row shows its own.
+        std::vector<std::uint32_t> m_values;
+        std::vector<std::int32_t> m_failedAttempts;
     };
     // Reads the file by the lookup rules: each row shows the values a lookup of its name finds.
     // Throws FileOpenError.
@@ -112,6 +106,7 @@ public:
 private:
     // Positions in the file, fewest failed attempts first. Throws ConversionError.
     static std::vector<std::uint32_t> rankedOrder(const Entries &entries);
+    static std::vector<std::uint32_t> rankedOrder(const std::vector<std::int32_t> &failedAttempts);
     // The same for failed attempts that span too many values to count.
     static std::vector<std::uint32_t> sortedOrder(const std::vector<std::int32_t> &failedAttempts);
 

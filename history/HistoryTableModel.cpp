@@ -1,5 +1,7 @@
 #include "HistoryTableModel.h"
 
+#include "platform/IniFileLines.h"
+
 #include <algorithm>
 #include <limits>
 
@@ -27,7 +29,7 @@ void HistoryTableModel::setListing(HistoryListing listing)
 
 QString HistoryTableModel::nameAt(int row) const
 {
-    return m_listing.row(size_t(row)).name.toString();
+    return IniFileLines::decoded(m_listing.row(size_t(row)).name);
 }
 
 void HistoryTableModel::removeListedRow(int row)
@@ -92,11 +94,11 @@ QVariant HistoryTableModel::data(const QModelIndex &index, int role) const
         return rank == NoRank ? QString() : QString::number(rank) + RankSuffix;
     }
     case ColumnName:
-        return row.name.toString();
+        return IniFileLines::decoded(row.name);
     case ColumnFailedAttempts:
-        return row.intentos.toString();
+        return IniFileLines::decoded(row.intentos);
     case ColumnTime:
-        return row.tiempo.toString();
+        return IniFileLines::decoded(row.tiempo);
     default:
         return QVariant();
     }

@@ -70,3 +70,20 @@ size_t CaseBlindText::hash(QStringView text, size_t seed)
         hash = (hash ^ upperAt(text, position, length)) * FnvPrime;
     return hash;
 }
+
+QString CaseBlindText::upper(QStringView text)
+{
+    QString result;
+    result.reserve(text.size());
+    qsizetype length = 0;
+    for (qsizetype position = 0; position < text.size(); position += length) {
+        const char32_t upper = upperAt(text, position, length);
+        // A character whose upper case would change its length stays as it is, so the result
+        // keeps the lengths, and a lone surrogate stays a lone surrogate.
+        if (length == 1)
+            result.append(QChar(char16_t(upper)));
+        else
+            result.append(QChar::fromUcs4(upper));
+    }
+    return result;
+}

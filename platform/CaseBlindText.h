@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <QStringView>
 
 #include <cstddef>
@@ -13,6 +14,8 @@ public:
     static bool equal(QStringView first, QStringView second);
     // A hash that agrees with equal(): texts equal in any letter case hash alike.
     static size_t hash(QStringView text, size_t seed = 0);
+    // The text as equal() compares it: two texts are equal exactly when these are the same.
+    static QString upper(QStringView text);
 };
 
 // A text as the key of a QHash that ignores letter case. It views text owned elsewhere, so an

@@ -2,6 +2,8 @@
 
 #include "platform/AtomicFile.h"
 #include "platform/CaseBlindText.h"
+#include "platform/IniFileLines.h"
+#include "platform/IniLines.h"
 #include "platform/PlatformErrors.h"
 
 #include <QDateTime>
@@ -27,79 +29,8 @@ const QByteArray ByteOrderMark = QByteArrayLiteral("\xEF\xBB\xBF");
 constexpr qsizetype LongestUnitBytes = 3;
 // Names looked up by a scan before the index pays for itself.
 constexpr int ScansBeforeIndexing = 8;
-constexpr char16_t CommentStart = u';';
-constexpr char16_t HeaderStart = u'[';
-constexpr char16_t HeaderEnd = u']';
-constexpr char16_t KeySeparator = u'=';
-constexpr char16_t HighestBlank = 32;
-constexpr char8_t FirstNonAscii = 0x80;
 const QString UnreadableSuffix = QStringLiteral(".unreadable-");
 const QString KeepFileTimeFormat = QStringLiteral("yyyyMMdd-HHmmss");
-
-// A character of either text the rules read: UTF-16 or UTF-8 bytes. The syntax and the blanks
-// are all ASCII, and no byte of a longer UTF-8 sequence is, so splitting and trimming the bytes
-// finds exactly what splitting and trimming the decoded text finds.
-char16_t unit(QChar character)
-{
-    return character.unicode();
-}
-char16_t unit(char byte)
-{
-    return static_cast<unsigned char>(byte);
-}
-
-template<typename View>
-View trimmed(View text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && unit(text[begin]) <= HighestBlank)
-        ++begin;
-    while (end > begin && unit(text[end - 1]) <= HighestBlank)
-        --end;
-    return text.sliced(begin, end - begin);
-}
-
-// The reading rules for the lines of text, decoded or as UTF-8 bytes: every header calls
-// onSection(name), and every other line in a section calls onLine(line, key, value) with the
-// line, its key and its value trimmed (key and value null for a line without "="). inSection
-// carries over from one piece of a file to the next, as lines before the first header are
-// skipped.
-template<typename View, typename OnSection, typename OnLine>
-void scanLines(View text, bool &inSection, OnSection onSection, OnLine onLine)
-{
-    // The lines handed on view text; a string passed here would be copied and they would not.
-    static_assert(std::is_same_v<View, QStringView> || std::is_same_v<View, QByteArrayView>);
-    qsizetype start = 0;
-    while (start <= text.size()) {
-        qsizetype end = start;
-        while (end < text.size() && unit(text[end]) != u'\r' && unit(text[end]) != u'\n')
-            ++end;
-        const View line = trimmed(text.sliced(start, end - start));
-        if (end < text.size() && unit(text[end]) == u'\r' && end + 1 < text.size()
-            && unit(text[end + 1]) == u'\n')
-            ++end;
-        start = end + 1;
-
-        if (line.isEmpty() || unit(line.front()) == CommentStart)
-            continue;
-        if (line.size() >= 2 && unit(line.front()) == HeaderStart
-            && unit(line.back()) == HeaderEnd) {
-            inSection = true;
-            onSection(trimmed(line.sliced(1, line.size() - 2)));
-            continue;
-        }
-        if (!inSection)
-            continue;
-        qsizetype separator = 0;
-        while (separator < line.size() && unit(line[separator]) != KeySeparator)
-            ++separator;
-        if (separator == line.size())
-            onLine(line, View(), View());
-        else
-            onLine(line, trimmed(line.first(separator)), trimmed(line.sliced(separator + 1)));
-    }
-}
 
 // The lines that begin with "[" and end with "]" before their LF: headers already, without any
 // trimming. Headers with blanks around them, or lines ended by CR alone, are not counted.
@@ -114,7 +45,8 @@ qsizetype countPlainHeaders(QStringView text)
         qsizetype last = end - 1;
         if (last > start && text[last] == u'\r')
             --last;
-        if (last > start && text[start] == HeaderStart && text[last] == HeaderEnd)
+        if (last > start && text[start] == IniLines::HeaderStart
+            && text[last] == IniLines::HeaderEnd)
             ++count;
         start = end + 1;
     }
@@ -125,55 +57,15 @@ qsizetype countPlainHeaders(QStringView text)
 
 namespace {
 
-// Opens fileName for reading, or gives nothing when there is no such file. Opened without
-// waiting, so that a FIFO in place of the file cannot block, and kept only once it shows to be
-// a regular file: a device would never end or would be written over. Throws FileOpenError.
+// The file to load, or nothing when there is no such file. Throws FileOpenError.
 std::unique_ptr<QFile> openRegularFile(const QString &fileName)
 {
-    const int descriptor
-        = ::open(QFile::encodeName(fileName).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (descriptor < 0) {
-        if (errno == ENOENT || errno == ENOTDIR)
-            return nullptr;
-        throw FileOpenError(fileName, systemReason(errno));
-    }
+    const int descriptor = IniFileLines::openRegularFile(fileName);
+    if (descriptor < 0)
+        return nullptr;
     auto file = std::make_unique<QFile>();
     file->open(descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle);
-    struct stat status = {};
-    if (::fstat(descriptor, &status) != 0)
-        throw FileOpenError(fileName, systemReason(errno));
-    const QString wrongKind = wrongKindReason(status.st_mode);
-    if (!wrongKind.isEmpty())
-        throw FileOpenError(fileName, wrongKind);
     return file;
-}
-
-// The decoder of the reading rules: the mark is skipped by hand beforehand, so a second one is
-// text like any other character.
-QStringDecoder utf8Decoder()
-{
-    return QStringDecoder(QStringConverter::Utf8,
-        QStringConverter::Flag::ConvertInitialBom | QStringConverter::Flag::Stateless);
-}
-
-// Whether the bytes are valid UTF-8, as the decoder finds them. A file is mostly ASCII, which
-// is passed over a word at a time, and nothing before a sequence bears on whether it is valid.
-bool isValidUtf8(QByteArrayView bytes)
-{
-    constexpr quint64 HighBits = 0x8080808080808080ULL;
-    qsizetype ascii = 0;
-    for (quint64 word = 0; ascii + qsizetype(sizeof word) <= bytes.size();
-         ascii += qsizetype(sizeof word)) {
-        std::memcpy(&word, bytes.data() + ascii, sizeof word);
-        if ((word & HighBits) != 0)
-            break;
-    }
-    return bytes.sliced(ascii).isValidUtf8();
-}
-
-QUtf8StringView utf8(QByteArrayView bytes)
-{
-    return QUtf8StringView(bytes.data(), bytes.size());
 }
 
 } // namespace
@@ -190,67 +82,6 @@ MemIniFile::MemIniFile(const QString &fileName)
     parse(std::move(bytes));
 }
 
-bool MemIniFile::readLines(const QString &fileName,
-    const std::function<void(QUtf8StringView name)> &onSection,
-    const std::function<void(const Line &line)> &onLine)
-{
-    const std::unique_ptr<QFile> file = openRegularFile(fileName);
-    if (!file)
-        return true;
-    // The bytes are split into lines and checked as UTF-8 as they are, and only the texts a
-    // reader keeps are ever decoded.
-    QByteArray bytes;
-    bool valid = true;
-    bool inSection = false;
-    bool first = true;
-    for (bool atEnd = false; !atEnd;) {
-        const QByteArray piece = file->read(ReadPieceBytes);
-        if (file->error() != QFileDevice::NoError)
-            throw FileOpenError(fileName, file->errorString());
-        atEnd = piece.isEmpty();
-        bytes += piece;
-        if (first && bytes.size() >= ByteOrderMark.size()) {
-            if (bytes.startsWith(ByteOrderMark))
-                bytes.remove(0, ByteOrderMark.size());
-            first = false;
-        }
-        // A piece ends after its last line end, as its last line may go on in the next piece.
-        // A line end is ASCII and so never inside a UTF-8 sequence: each piece is valid UTF-8
-        // exactly when the whole file is.
-        qsizetype lines = bytes.size();
-        if (!atEnd) {
-            while (lines > 0 && bytes[lines - 1] != '\n' && bytes[lines - 1] != '\r')
-                --lines;
-        }
-        const QByteArrayView text = QByteArrayView(bytes).first(lines);
-        valid = valid && isValidUtf8(text);
-        // Once the file shows to be unreadable its reader drops everything anyway.
-        if (valid) {
-            scanLines(
-                text, inSection, [&](QByteArrayView name) { onSection(utf8(name)); },
-                [&](QByteArrayView line, QByteArrayView key, QByteArrayView value) {
-                    onLine(Line { utf8(line), utf8(key), utf8(value) });
-                });
-        }
-        bytes.remove(0, lines);
-    }
-    return valid;
-}
-
-QChar *MemIniFile::decode(QUtf8StringView text, QChar *out)
-{
-    // Names and values are mostly ASCII, which needs no decoder.
-    const auto *bytes = reinterpret_cast<const char8_t *>(text.data());
-    qsizetype ascii = 0;
-    for (; ascii < text.size() && bytes[ascii] < FirstNonAscii; ++ascii)
-        *out++ = QChar(char16_t(bytes[ascii]));
-    if (ascii == text.size())
-        return out;
-    QStringDecoder decoder = utf8Decoder();
-    return decoder.appendToBuffer(
-        out, QByteArrayView(reinterpret_cast<const char *>(bytes + ascii), text.size() - ascii));
-}
-
 MemIniFile MemIniFile::fromBytes(const QByteArray &bytes, const QString &fileName)
 {
     MemIniFile copy;
@@ -265,7 +96,7 @@ void MemIniFile::parse(QByteArray bytes)
     QByteArrayView content(bytes);
     if (content.startsWith(ByteOrderMark))
         content = content.sliced(ByteOrderMark.size());
-    QStringDecoder decoder = utf8Decoder();
+    QStringDecoder decoder = IniLines::decoder();
     const QString text = decoder.decode(content);
     if (decoder.hasError()) {
         m_unreadableBytes = std::move(bytes);
@@ -284,13 +115,13 @@ void MemIniFile::parseText(const QString &text)
     // are headers as they stand are counted, so the room never exceeds what the file holds.
     m_sections.reserve(size_t(countPlainHeaders(m_text)));
     bool inSection = false;
-    scanLines(
+    IniLines::scan(
         QStringView(m_text), inSection, [this](QStringView name) { appendSection(name); },
         [this](QStringView line, QStringView key, QStringView value) {
             QStringView stored = line;
             // Blanks around "=" are dropped; only then does the line need text of its own.
             if (!key.isNull() && key.size() + 1 + value.size() != line.size())
-                stored = keep(key.toString() + QChar(KeySeparator) + value.toString());
+                stored = keep(key.toString() + QChar(IniLines::KeySeparator) + value.toString());
             m_sections.back().lines.append(stored);
         });
 }
@@ -365,14 +196,14 @@ qsizetype MemIniFile::findLine(qsizetype section, QStringView key) const
     // A line's key is its text before the first "=". No upper case is "=", so a key with one
     // in it is never found, and a line matches exactly when "=" follows a case-blind copy of
     // the key; the rest of the line need not be looked at.
-    if (key.contains(KeySeparator))
+    if (key.contains(IniLines::KeySeparator))
         return -1;
     const auto &lines = m_sections[size_t(section)].lines;
     const CaseBlindKey wanted { key };
     // From the end, as the last matching line wins.
     for (qsizetype line = lines.size() - 1; line >= 0; --line) {
         const QStringView text = lines[line];
-        if (text.size() > key.size() && text[key.size()] == KeySeparator
+        if (text.size() > key.size() && text[key.size()] == IniLines::KeySeparator
             && CaseBlindKey { text.first(key.size()) } == wanted)
             return line;
     }
@@ -406,7 +237,7 @@ void MemIniFile::WriteString(const QString &section, const QString &key, const Q
         appendSection(keep(QString(section.constData(), section.size())));
         sectionIndex = qsizetype(m_sections.size() - 1);
     }
-    const QStringView line = keep(key + QChar(KeySeparator) + value);
+    const QStringView line = keep(key + QChar(IniLines::KeySeparator) + value);
     const qsizetype lineIndex = findLine(sectionIndex, key);
     if (lineIndex < 0)
         m_sections[size_t(sectionIndex)].lines.append(line);
@@ -460,9 +291,9 @@ QByteArray MemIniFile::toBytes() const
     };
     out = std::copy(ByteOrderMark.begin(), ByteOrderMark.end(), out);
     for (const Section &section : m_sections) {
-        *out++ = char(HeaderStart);
+        *out++ = char(IniLines::HeaderStart);
         append(section.name);
-        *out++ = char(HeaderEnd);
+        *out++ = char(IniLines::HeaderEnd);
         out = std::copy(lineEnd.begin(), lineEnd.end(), out);
         for (const QStringView line : section.lines) {
             append(line);

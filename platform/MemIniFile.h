@@ -10,7 +10,6 @@
 #include <QUtf8StringView>
 #include <QVarLengthArray>
 
-#include <functional>
 #include <vector>
 
 // An in-memory copy of an INI-style file in UTF-8. The constructor loads the whole file; the
@@ -26,9 +25,9 @@
 // a large file costs no allocation per line.
 //
 // The program uses the constructor, the five operations named after the design's
-// (ReadSections, ReadString, WriteString, EraseSection, UpdateFile) and readLines() for the
-// history listing. fromBytes(), toBytes() and sections() show a copy exactly as the rules read
-// and write it, for the tests, the fuzzer and the benchmarks.
+// (ReadSections, ReadString, WriteString, EraseSection, UpdateFile); the history listing reads
+// by the same rules through IniFileLines. fromBytes(), toBytes() and sections() show a copy exactly
+// as the rules read and write it, for the tests, the fuzzer and the benchmarks.
 class MemIniFile
 {
 public:
@@ -47,30 +46,6 @@ public:
     // read, or is no regular file (a folder, a FIFO, a device), throws FileOpenError. A link
     // to a regular file is read as that file.
     explicit MemIniFile(const QString &fileName);
-
-    // One line of a section as the reading rules find it, in UTF-8: the trimmed line and, for a
-    // line with "=", its trimmed key and value (both null for a line without "=").
-    struct Line
-    {
-        QUtf8StringView text;
-        QUtf8StringView key;
-        QUtf8StringView value;
-    };
-    // readLines() reads this many bytes at a time: a file takes few pieces, and a piece is small
-    // beside a large history.
-    static constexpr qint64 ReadPieceBytes = 1 << 20;
-    // Reads fileName by the reading rules without keeping a copy, for a reader that needs far
-    // less than all of it: onSection(name) for every header and onLine(line) for every line
-    // stored in a section, in file order; the views last only for the call, and decode() gives
-    // their text as loading would. Returns false when the bytes are not valid UTF-8: the file
-    // then reads as empty, and the reader must drop all it was given. A missing file gives
-    // nothing. Throws FileOpenError as loading does.
-    static bool readLines(const QString &fileName,
-        const std::function<void(QUtf8StringView name)> &onSection,
-        const std::function<void(const Line &line)> &onLine);
-    // Writes the text of a view readLines() gave at out, which has room for text.size()
-    // characters, and returns the end of what it wrote.
-    static QChar *decode(QUtf8StringView text, QChar *out);
 
     // A copy of the given file content that UpdateFile() would write to fileName.
     static MemIniFile fromBytes(const QByteArray &bytes, const QString &fileName = QString());

@@ -1,4 +1,5 @@
 #include "history/HistoryListing.h"
+#include "platform/IniFileLines.h"
 #include "platform/MemIniFile.h"
 #include "platform/PlatformErrors.h"
 
@@ -36,7 +37,8 @@ std::vector<Entry> entriesOf(const HistoryListing::Entries &listing)
     std::vector<Entry> entries;
     for (size_t position = 0; position < listing.size(); ++position) {
         const HistoryListing::Row row = listing.row(position);
-        entries.push_back({ row.name.toString(), row.intentos.toString(), row.tiempo.toString() });
+        entries.push_back({ IniFileLines::decoded(row.name), IniFileLines::decoded(row.intentos),
+            IniFileLines::decoded(row.tiempo) });
     }
     return entries;
 }
@@ -47,9 +49,9 @@ QStringList rowTexts(const HistoryListing &listing)
     QStringList texts;
     for (size_t position = 0; position < listing.size(); ++position) {
         const HistoryListing::Row row = listing.row(position);
-        texts.append(
-            QStringList { row.name.toString(), row.intentos.toString(), row.tiempo.toString() }
-                .join(u'|'));
+        texts.append(QStringList { IniFileLines::decoded(row.name),
+            IniFileLines::decoded(row.intentos), IniFileLines::decoded(row.tiempo) }
+                         .join(u'|'));
     }
     return texts;
 }
@@ -263,7 +265,7 @@ TEST_F(HistoryListingReading, ListingIsWholeWhereverAPieceOfTheFileEnds)
     const QByteArray lineEnd = "\r\n";
     for (qsizetype last = 0; last < entries.size(); ++last) {
         const qsizetype filler
-            = MemIniFile::ReadPieceBytes - last - Bom.size() - lead.size() - lineEnd.size();
+            = IniFileLines::PieceBytes - last - Bom.size() - lead.size() - lineEnd.size();
         const QByteArray bytes = Bom + lead + QByteArray(filler, 'x') + lineEnd + entries;
         ASSERT_TRUE(QDir().mkpath(m_folder.historyFolder()));
         TempFolder::write(m_folder.historyFile(), bytes);

@@ -255,6 +255,58 @@ TEST_F(HistoryListingReading, ListingAgreesWithLookupsInAWholeCopyOfALargeFile)
     }
 }
 
+TEST_F(HistoryListingReading, TextsOfAnyLengthAndSectionsWithoutValuesAgreeWithLookups)
+{
+    // Lengths on both sides of where a record needs another byte to tell them, and many
+    // sections shorter than any the program writes.
+    QByteArray bytes;
+    for (const qsizetype length : { 0, 1, 127, 128, 16383, 16384, 70000 }) {
+        const QByteArray text(length, 'x');
+        bytes += "[N" + QByteArray::number(length) + text + "]\r\nIntentos=" + text
+            + "\r\nTiempo=" + text + "\r\n";
+    }
+    for (int i = 0; i < 5000; ++i)
+        bytes += "[" + QByteArray::number(i) + "]\n";
+    bytes += "[Last]\nIntentos=1";
+    ASSERT_TRUE(QDir().mkpath(m_folder.historyFolder()));
+    TempFolder::write(m_folder.historyFile(), bytes);
+    const std::vector<Entry> listed = entriesOf(HistoryListing::readListing(history()));
+    ASSERT_EQ(listed.size(), size_t(7 + 5000 + 1));
+    EXPECT_TRUE(listed == entriesByLookup(MemIniFile(m_folder.historyFile())));
+    EXPECT_EQ(listed[6].intentos.size(), 70000);
+    EXPECT_EQ(listed.back().intentos, QStringLiteral("1"));
+}
+
+TEST_F(HistoryListingReading, NamesakesAreFoundAsLookupsFindThem)
+{
+    // Among many names: "ı" is "I" in upper case, while "ß" has no upper case of one letter,
+    // so "straße" and "STRASSE" are two names.
+    QByteArray bytes;
+    for (int i = 0; i < 3000; ++i)
+        bytes += "[Player " + QByteArray::number(i) + "]\r\nIntentos=" + QByteArray::number(i)
+            + "\r\n";
+    bytes += "[\xC4\xB1van]\r\nIntentos=9\r\nTiempo=01:00\r\n"
+             "[stra\xC3\x9F"
+             "e]\r\nIntentos=8\r\n"
+             "[IVAN]\r\nIntentos=2\r\nTiempo=02:00\r\n"
+             "[STRASSE]\r\nIntentos=7\r\n"
+             "[PLAYER 17]\r\nIntentos=70\r\n";
+    ASSERT_TRUE(QDir().mkpath(m_folder.historyFolder()));
+    TempFolder::write(m_folder.historyFile(), bytes);
+    const std::vector<Entry> listed = entriesOf(HistoryListing::readListing(history()));
+    EXPECT_TRUE(listed == entriesByLookup(MemIniFile(m_folder.historyFile())));
+    ASSERT_EQ(listed.size(), size_t(3005));
+    EXPECT_EQ(listed[17].intentos, QStringLiteral("70"));
+    EXPECT_EQ(listed[3000].intentos, QStringLiteral("2"));
+    EXPECT_EQ(listed[3000].tiempo, QStringLiteral("02:00"));
+    EXPECT_EQ(listed[3001].intentos, QStringLiteral("8"));
+
+    const HistoryListing listing(history());
+    // Ordered by the namesake's number: "ıvan" was stored with 9.
+    EXPECT_EQ(rowTexts(listing).sliced(2, 3),
+        QStringList({ u"Player 2|2|"_s, u"\u0131van|2|02:00"_s, u"IVAN|2|02:00"_s }));
+}
+
 TEST_F(HistoryListingReading, ListingIsWholeWhereverAPieceOfTheFileEnds)
 {
     // Entries with characters of two, three and four bytes and every line end, placed so that

@@ -419,16 +419,17 @@ void MemIniFile::EraseSection(const QString &section)
     const qsizetype sectionIndex = findSection(section);
     if (sectionIndex < 0)
         return;
-    // The sections that stay are moved into new room rather than moved down with erase(): Qt
-    // 6.4's QVarLengthArray loses the memory of lines it holds outside itself when another is
-    // moved onto it, and erase() moves each later section onto the one before.
-    std::vector<Section> kept;
-    kept.reserve(m_sections.size() - 1);
-    for (qsizetype position = 0; position < qsizetype(m_sections.size()); ++position) {
-        if (position != sectionIndex)
-            kept.push_back(std::move(m_sections[size_t(position)]));
+    // Each later section is moved down by hand rather than with erase(): Qt 6.4's
+    // QVarLengthArray loses the memory of lines it holds outside itself when another is moved
+    // onto it, and erase() moves each later section onto the one before. Its move constructor
+    // takes that memory over, so a slot is emptied first and then built from the next one;
+    // moving never throws, so no slot is left empty. No second list of sections is needed.
+    static_assert(std::is_nothrow_move_constructible_v<Section>);
+    for (auto slot = m_sections.begin() + sectionIndex; slot + 1 != m_sections.end(); ++slot) {
+        std::destroy_at(&*slot);
+        std::construct_at(&*slot, std::move(*(slot + 1)));
     }
-    m_sections = std::move(kept);
+    m_sections.pop_back();
     // Positions after the erased section move; an erase is followed by a full write anyway.
     dropIndex();
 }

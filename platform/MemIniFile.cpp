@@ -436,21 +436,32 @@ void MemIniFile::EraseSection(const QString &section)
 
 QByteArray MemIniFile::toBytes() const
 {
-    // Encoded piece by piece straight into the bytes, without a second copy of the whole text.
-    // A piece with a surrogate is encoded by QString::toUtf8(), which the file has always been
-    // written with: its encoder alone writes a lone surrogate as "?". Every other character
-    // has one encoding. A piece is a whole name or line, so no pair of surrogates is split.
-    const QLatin1String lineEnd("\r\n");
-    qsizetype units = 1;
-    for (const Section &section : m_sections) {
-        units += section.name.size() + 2 + 2 * lineEnd.size();
-        for (const QStringView line : section.lines)
-            units += line.size() + lineEnd.size();
-    }
-    QByteArray bytes(units * LongestUnitBytes, Qt::Uninitialized);
-    char *out = bytes.data();
+    QByteArray bytes;
+    encode([&bytes](QByteArrayView piece) { bytes.append(piece); });
+    return bytes;
+}
+
+void MemIniFile::encode(const AtomicFile::Sink &sink) const
+{
+    // Encoded piece by piece into a buffer that goes to the sink whenever the next piece might
+    // not fit, so that a large file is never in memory a second time as a whole. A piece with
+    // a surrogate is encoded by QString::toUtf8(), which the file has always been written with:
+    // its encoder alone writes a lone surrogate as "?". Every other character has one encoding.
+    // A piece is a whole name or line, so no pair of surrogates is split.
+    QByteArray buffer(WritePieceBytes, Qt::Uninitialized);
+    char *out = buffer.data();
+    const auto makeRoom = [&](qsizetype bytes) {
+        if (out - buffer.data() + bytes <= buffer.size())
+            return;
+        sink(QByteArrayView(buffer.data(), out - buffer.data()));
+        // A line longer than the buffer gets a buffer of its own size.
+        if (bytes > buffer.size())
+            buffer = QByteArray(bytes, Qt::Uninitialized);
+        out = buffer.data();
+    };
     QStringEncoder encoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
     const auto append = [&](QStringView piece) {
+        makeRoom(piece.size() * LongestUnitBytes);
         if (std::none_of(
                 piece.begin(), piece.end(), [](QChar unit) { return unit.isSurrogate(); })) {
             out = encoder.appendToBuffer(out, piece);
@@ -459,21 +470,28 @@ QByteArray MemIniFile::toBytes() const
         const QByteArray encoded = piece.toUtf8();
         out = std::copy(encoded.begin(), encoded.end(), out);
     };
-    out = std::copy(ByteOrderMark.begin(), ByteOrderMark.end(), out);
+    const auto appendBytes = [&](QByteArrayView bytes) {
+        makeRoom(bytes.size());
+        out = std::copy(bytes.begin(), bytes.end(), out);
+    };
+    const auto appendSyntax = [&](char16_t ascii) {
+        makeRoom(1);
+        *out++ = char(ascii);
+    };
+    const QByteArrayView lineEnd("\r\n");
+    appendBytes(ByteOrderMark);
     for (const Section &section : m_sections) {
-        *out++ = char(HeaderStart);
+        appendSyntax(HeaderStart);
         append(section.name);
-        *out++ = char(HeaderEnd);
-        out = std::copy(lineEnd.begin(), lineEnd.end(), out);
+        appendSyntax(HeaderEnd);
+        appendBytes(lineEnd);
         for (const QStringView line : section.lines) {
             append(line);
-            out = std::copy(lineEnd.begin(), lineEnd.end(), out);
+            appendBytes(lineEnd);
         }
-        out = std::copy(lineEnd.begin(), lineEnd.end(), out);
+        appendBytes(lineEnd);
     }
-    // Room beyond the end that was never written takes no memory; it is not copied away.
-    bytes.resize(out - bytes.data());
-    return bytes;
+    sink(QByteArrayView(buffer.data(), out - buffer.data()));
 }
 
 void MemIniFile::keepUnreadableBytes()
@@ -492,5 +510,5 @@ void MemIniFile::UpdateFile()
 {
     if (m_hasUnreadableBytes)
         keepUnreadableBytes();
-    AtomicFile::replace(m_fileName, toBytes());
+    AtomicFile::replace(m_fileName, [this](const AtomicFile::Sink &sink) { encode(sink); });
 }

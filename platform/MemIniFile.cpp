@@ -443,40 +443,42 @@ QByteArray MemIniFile::toBytes() const
 
 void MemIniFile::encode(const AtomicFile::Sink &sink) const
 {
-    // Encoded piece by piece into a buffer that goes to the sink whenever the next piece might
-    // not fit, so that a large file is never in memory a second time as a whole. A piece with
-    // a surrogate is encoded by QString::toUtf8(), which the file has always been written with:
-    // its encoder alone writes a lone surrogate as "?". Every other character has one encoding.
-    // A piece is a whole name or line, so no pair of surrogates is split.
-    QByteArray buffer(WritePieceBytes, Qt::Uninitialized);
-    char *out = buffer.data();
-    const auto makeRoom = [&](qsizetype bytes) {
-        if (out - buffer.data() + bytes <= buffer.size())
-            return;
-        sink(QByteArrayView(buffer.data(), out - buffer.data()));
-        // A line longer than the buffer gets a buffer of its own size.
-        if (bytes > buffer.size())
-            buffer = QByteArray(bytes, Qt::Uninitialized);
-        out = buffer.data();
+    // Encoded piece by piece into a buffer that goes to the sink whenever the next piece would
+    // take it past WritePieceBytes, so that a large file is never in memory a second time as a
+    // whole. The buffer grows only as far as the bytes need, so a small copy costs little. A
+    // piece with a surrogate is encoded by QString::toUtf8(), which the file has always been
+    // written with: its encoder alone writes a lone surrogate as "?". Every other character
+    // has one encoding. A piece is a whole name or line, so no pair of surrogates is split.
+    QByteArray buffer;
+    qsizetype used = 0;
+    const auto room = [&](qsizetype bytes) {
+        if (used > 0 && used + bytes > WritePieceBytes) {
+            sink(QByteArrayView(buffer.constData(), used));
+            used = 0;
+        }
+        if (used + bytes > buffer.size())
+            buffer.resize(used + bytes);
+        return buffer.data() + used;
     };
     QStringEncoder encoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
     const auto append = [&](QStringView piece) {
-        makeRoom(piece.size() * LongestUnitBytes);
+        char *out = room(piece.size() * LongestUnitBytes);
         if (std::none_of(
                 piece.begin(), piece.end(), [](QChar unit) { return unit.isSurrogate(); })) {
             out = encoder.appendToBuffer(out, piece);
-            return;
+        } else {
+            const QByteArray encoded = piece.toUtf8();
+            out = std::copy(encoded.begin(), encoded.end(), out);
         }
-        const QByteArray encoded = piece.toUtf8();
-        out = std::copy(encoded.begin(), encoded.end(), out);
+        used = out - buffer.constData();
     };
     const auto appendBytes = [&](QByteArrayView bytes) {
-        makeRoom(bytes.size());
-        out = std::copy(bytes.begin(), bytes.end(), out);
+        std::copy(bytes.begin(), bytes.end(), room(bytes.size()));
+        used += bytes.size();
     };
     const auto appendSyntax = [&](char16_t ascii) {
-        makeRoom(1);
-        *out++ = char(ascii);
+        *room(1) = char(ascii);
+        ++used;
     };
     const QByteArrayView lineEnd("\r\n");
     appendBytes(ByteOrderMark);
@@ -491,7 +493,7 @@ void MemIniFile::encode(const AtomicFile::Sink &sink) const
         }
         appendBytes(lineEnd);
     }
-    sink(QByteArrayView(buffer.data(), out - buffer.data()));
+    sink(QByteArrayView(buffer.constData(), used));
 }
 
 void MemIniFile::keepUnreadableBytes()

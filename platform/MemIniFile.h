@@ -95,8 +95,8 @@ public:
     // something other than a regular file stands at the path.
     void UpdateFile();
 
-    // UpdateFile() hands the file to the disk in pieces of about this size: a large history is
-    // never in memory twice, and a piece still takes few writes.
+    // UpdateFile() hands the file to the disk in pieces of at most this size, but for a line
+    // longer on its own: a large history is never in memory twice, and still takes few writes.
     static constexpr qsizetype WritePieceBytes = 1 << 20;
 
     // The exact bytes UpdateFile() writes, in one array.

@@ -36,12 +36,12 @@ QString randomLetters()
     return letters;
 }
 
-bool writeAll(int descriptor, const QByteArray &bytes)
+bool writeAll(int descriptor, QByteArrayView bytes)
 {
     qsizetype written = 0;
     while (written < bytes.size()) {
         const ssize_t count
-            = ::write(descriptor, bytes.constData() + written, size_t(bytes.size() - written));
+            = ::write(descriptor, bytes.data() + written, size_t(bytes.size() - written));
         if (count < 0 && errno == EINTR)
             continue;
         if (count <= 0) {
@@ -54,15 +54,30 @@ bool writeAll(int descriptor, const QByteArray &bytes)
     return true;
 }
 
-// Writes and syncs bytes to an open file and closes it; the errno of the first failure, or 0.
-int writeAndClose(int descriptor, const QByteArray &bytes)
+// Writes the bytes produce gives to an open file, syncs them and closes it; the errno of the
+// first failure, or 0. The file is closed also when produce throws, which goes on.
+int writeAndClose(int descriptor, const AtomicFile::Producer &produce)
 {
     int failure = 0;
-    if (!writeAll(descriptor, bytes) || ::fsync(descriptor) != 0)
+    try {
+        produce([descriptor, &failure](QByteArrayView piece) {
+            if (failure == 0 && !writeAll(descriptor, piece))
+                failure = errno;
+        });
+    } catch (...) {
+        ::close(descriptor);
+        throw;
+    }
+    if (failure == 0 && ::fsync(descriptor) != 0)
         failure = errno;
     if (::close(descriptor) != 0 && failure == 0)
         failure = errno;
     return failure;
+}
+
+AtomicFile::Producer producerOf(const QByteArray &bytes)
+{
+    return [&bytes](const AtomicFile::Sink &sink) { sink(bytes); };
 }
 
 bool folderRefusesNewFiles(int errorNumber)
@@ -71,13 +86,14 @@ bool folderRefusesNewFiles(int errorNumber)
 }
 
 // The one way left where no new file can be made beside the target.
-void writeInPlace(const QString &fileName, const QString &target, const QByteArray &bytes)
+void writeInPlace(
+    const QString &fileName, const QString &target, const AtomicFile::Producer &produce)
 {
     const int descriptor
         = ::open(QFile::encodeName(target).constData(), O_WRONLY | O_TRUNC | O_CLOEXEC);
     if (descriptor < 0)
         throw FileWriteError(fileName, systemReason(errno));
-    if (const int failure = writeAndClose(descriptor, bytes))
+    if (const int failure = writeAndClose(descriptor, produce))
         throw FileWriteError(fileName, systemReason(failure));
 }
 
@@ -98,7 +114,7 @@ void AtomicFile::createNew(const QString &fileName, const QByteArray &bytes)
         path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, NewFileMode);
     if (descriptor < 0)
         throw FileWriteError(fileName, systemReason(errno));
-    if (const int failure = writeAndClose(descriptor, bytes)) {
+    if (const int failure = writeAndClose(descriptor, producerOf(bytes))) {
         // A partial copy would only look like a whole one.
         ::unlink(path.constData());
         throw FileWriteError(fileName, systemReason(failure));
@@ -106,6 +122,11 @@ void AtomicFile::createNew(const QString &fileName, const QByteArray &bytes)
 }
 
 void AtomicFile::replace(const QString &fileName, const QByteArray &bytes)
+{
+    replace(fileName, producerOf(bytes));
+}
+
+void AtomicFile::replace(const QString &fileName, const Producer &produce)
 {
     const QString target = linkTarget(fileName);
     const QByteArray targetPath = QFile::encodeName(target);
@@ -129,15 +150,20 @@ void AtomicFile::replace(const QString &fileName, const QByteArray &bytes)
         const int failure = errno;
         if (!exists || !folderRefusesNewFiles(failure))
             throw FileWriteError(fileName, systemReason(failure));
-        writeInPlace(fileName, target, bytes);
+        writeInPlace(fileName, target, produce);
         return;
     }
 
     int failure = 0;
-    if (exists && ::fchmod(descriptor, existing.st_mode & PermissionBits) != 0)
-        failure = errno;
-    if (const int writeFailure = writeAndClose(descriptor, bytes); failure == 0)
-        failure = writeFailure;
+    try {
+        if (exists && ::fchmod(descriptor, existing.st_mode & PermissionBits) != 0)
+            failure = errno;
+        if (const int writeFailure = writeAndClose(descriptor, produce); failure == 0)
+            failure = writeFailure;
+    } catch (...) {
+        ::unlink(temporaryPath.constData());
+        throw;
+    }
     if (failure == 0 && ::rename(temporaryPath.constData(), targetPath.constData()) != 0)
         failure = errno;
     if (failure != 0) {

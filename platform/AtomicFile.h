@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 #include <chrono>
+#include <functional>
 
 // Replacing a whole file so that a crash, a full disk or a write error leaves the previous one
 // whole: the bytes go to a temporary file beside it, which is renamed over it once they are
@@ -12,10 +14,21 @@
 class AtomicFile
 {
 public:
-    // Writes bytes as fileName. Only a regular file, or none, is replaced. A link is followed and
-    // stays a link; its file is replaced, with the permissions it had. Only in a folder that
-    // refuses new files is an existing file written in place, which is not safe from a crash but
-    // the one way left. Throws FileWriteError naming fileName.
+    // Takes the bytes of a file in pieces, in order, and writes them as they come. Once a write
+    // has failed it drops what it is given: the failure is raised when the producer is done.
+    using Sink = std::function<void(QByteArrayView piece)>;
+    // Gives all the bytes of a file to the sink it is handed, so that a large file is written
+    // without ever being whole in memory.
+    using Producer = std::function<void(const Sink &sink)>;
+
+    // Writes the bytes produce gives as fileName. Only a regular file, or none, is replaced. A
+    // link is followed and stays a link; its file is replaced, with the permissions it had. Only
+    // in a folder that refuses new files is an existing file written in place, which is not safe
+    // from a crash but the one way left. Throws FileWriteError naming fileName; anything produce
+    // throws goes on to the caller. Either way the previous file stays whole (but for a write in
+    // place) and no temporary file stays. produce runs at most once.
+    static void replace(const QString &fileName, const Producer &produce);
+    // The same for bytes that are whole in memory already.
     static void replace(const QString &fileName, const QByteArray &bytes);
 
     // Writes bytes as a new file, which must not exist yet, and syncs them to disk. Throws

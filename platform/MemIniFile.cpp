@@ -250,60 +250,81 @@ void MemIniFile::EraseSection(const QString &section)
     const qsizetype sectionIndex = findSection(section);
     if (sectionIndex < 0)
         return;
-    // The sections that stay are moved into new room rather than moved down with erase(): Qt
-    // 6.4's QVarLengthArray loses the memory of lines it holds outside itself when another is
-    // moved onto it, and erase() moves each later section onto the one before.
-    std::vector<Section> kept;
-    kept.reserve(m_sections.size() - 1);
-    for (qsizetype position = 0; position < qsizetype(m_sections.size()); ++position) {
-        if (position != sectionIndex)
-            kept.push_back(std::move(m_sections[size_t(position)]));
+    // Each later section is moved down by hand rather than with erase(): Qt 6.4's
+    // QVarLengthArray loses the memory of lines it holds outside itself when another is moved
+    // onto it, and erase() moves each later section onto the one before. Its move constructor
+    // takes that memory over, so a slot is emptied first and then built from the next one;
+    // moving never throws, so no slot is left empty. No second list of sections is needed.
+    static_assert(std::is_nothrow_move_constructible_v<Section>);
+    for (auto slot = m_sections.begin() + sectionIndex; slot + 1 != m_sections.end(); ++slot) {
+        std::destroy_at(&*slot);
+        std::construct_at(&*slot, std::move(*(slot + 1)));
     }
-    m_sections = std::move(kept);
+    m_sections.pop_back();
     // Positions after the erased section move; an erase is followed by a full write anyway.
     dropIndex();
 }
 
 QByteArray MemIniFile::toBytes() const
 {
-    // Encoded piece by piece straight into the bytes, without a second copy of the whole text.
-    // A piece with a surrogate is encoded by QString::toUtf8(), which the file has always been
+    QByteArray bytes;
+    encode([&bytes](QByteArrayView piece) { bytes.append(piece); });
+    return bytes;
+}
+
+void MemIniFile::encode(const AtomicFile::Sink &sink) const
+{
+    // Encoded piece by piece into a buffer that goes to the sink whenever the next piece would
+    // take it past WritePieceBytes, so that a large file is never in memory a second time as a
+    // whole. The buffer grows only as far as the bytes need, so a small copy costs little. A
+    // piece with a surrogate is encoded by QString::toUtf8(), which the file has always been
     // written with: its encoder alone writes a lone surrogate as "?". Every other character
     // has one encoding. A piece is a whole name or line, so no pair of surrogates is split.
-    const QLatin1String lineEnd("\r\n");
-    qsizetype units = 1;
-    for (const Section &section : m_sections) {
-        units += section.name.size() + 2 + 2 * lineEnd.size();
-        for (const QStringView line : section.lines)
-            units += line.size() + lineEnd.size();
-    }
-    QByteArray bytes(units * LongestUnitBytes, Qt::Uninitialized);
-    char *out = bytes.data();
+    QByteArray buffer;
+    qsizetype used = 0;
+    const auto room = [&](qsizetype bytes) {
+        if (used > 0 && used + bytes > WritePieceBytes) {
+            sink(QByteArrayView(buffer.constData(), used));
+            used = 0;
+        }
+        if (used + bytes > buffer.size())
+            buffer.resize(used + bytes);
+        return buffer.data() + used;
+    };
     QStringEncoder encoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
     const auto append = [&](QStringView piece) {
+        char *out = room(piece.size() * LongestUnitBytes);
         if (std::none_of(
                 piece.begin(), piece.end(), [](QChar unit) { return unit.isSurrogate(); })) {
             out = encoder.appendToBuffer(out, piece);
-            return;
+        } else {
+            const QByteArray encoded = piece.toUtf8();
+            out = std::copy(encoded.begin(), encoded.end(), out);
         }
-        const QByteArray encoded = piece.toUtf8();
-        out = std::copy(encoded.begin(), encoded.end(), out);
+        used = out - buffer.constData();
     };
-    out = std::copy(ByteOrderMark.begin(), ByteOrderMark.end(), out);
+    const auto appendBytes = [&](QByteArrayView bytes) {
+        std::copy(bytes.begin(), bytes.end(), room(bytes.size()));
+        used += bytes.size();
+    };
+    const auto appendSyntax = [&](char16_t ascii) {
+        *room(1) = char(ascii);
+        ++used;
+    };
+    const QByteArrayView lineEnd("\r\n");
+    appendBytes(ByteOrderMark);
     for (const Section &section : m_sections) {
-        *out++ = char(IniLines::HeaderStart);
+        appendSyntax(IniLines::HeaderStart);
         append(section.name);
-        *out++ = char(IniLines::HeaderEnd);
-        out = std::copy(lineEnd.begin(), lineEnd.end(), out);
+        appendSyntax(IniLines::HeaderEnd);
+        appendBytes(lineEnd);
         for (const QStringView line : section.lines) {
             append(line);
-            out = std::copy(lineEnd.begin(), lineEnd.end(), out);
+            appendBytes(lineEnd);
         }
-        out = std::copy(lineEnd.begin(), lineEnd.end(), out);
+        appendBytes(lineEnd);
     }
-    // Room beyond the end that was never written takes no memory; it is not copied away.
-    bytes.resize(out - bytes.data());
-    return bytes;
+    sink(QByteArrayView(buffer.constData(), used));
 }
 
 void MemIniFile::keepUnreadableBytes()
@@ -322,5 +343,5 @@ void MemIniFile::UpdateFile()
 {
     if (m_hasUnreadableBytes)
         keepUnreadableBytes();
-    AtomicFile::replace(m_fileName, toBytes());
+    AtomicFile::replace(m_fileName, [this](const AtomicFile::Sink &sink) { encode(sink); });
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/AtomicFile.h"
 #include "platform/CaseBlindText.h"
 
 #include <QByteArray>
@@ -69,7 +70,11 @@ public:
     // something other than a regular file stands at the path.
     void UpdateFile();
 
-    // The exact bytes UpdateFile() writes.
+    // UpdateFile() hands the file to the disk in pieces of at most this size, but for a line
+    // longer on its own: a large history is never in memory twice, and still takes few writes.
+    static constexpr qsizetype WritePieceBytes = 1 << 20;
+
+    // The exact bytes UpdateFile() writes, in one array.
     QByteArray toBytes() const;
 
     const std::vector<Section> &sections() const { return m_sections; }
@@ -90,6 +95,9 @@ private:
     // while the copy lives, even when it is moved or written to; a null view when absent.
     QStringView valueOf(qsizetype section, QStringView key) const;
     void keepUnreadableBytes();
+    // Gives the bytes of the whole copy to sink, in pieces: what UpdateFile() writes and
+    // toBytes() collects.
+    void encode(const AtomicFile::Sink &sink) const;
 
     QString m_fileName;
     // The decoded file; names and lines view it.

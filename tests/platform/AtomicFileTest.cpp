@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <fcntl.h>
+#include <stdexcept>
 #include <sys/stat.h>
 
 namespace {
@@ -128,6 +129,42 @@ TEST_F(AtomicFileTest, FailedReplacementLeavesTheFileWholeAndNoTemporaryFile)
         const FileSizeLimit limit(4);
         EXPECT_THROW(AtomicFile::replace(fileName(), "a longer text"), FileWriteError);
     }
+    EXPECT_EQ(TempFolder::read(fileName()), QByteArray("before"));
+    EXPECT_EQ(folderEntries(), QStringList { QStringLiteral("Historial.dat") });
+}
+
+TEST_F(AtomicFileTest, WriteFailingAmidThePiecesLeavesTheFileWholeAndNoTemporaryFile)
+{
+    TempFolder::write(fileName(), "before");
+    const QByteArray first = "the first piece fits, ";
+    {
+        const FileSizeLimit limit(first.size());
+        try {
+            AtomicFile::replace(fileName(), [&](const AtomicFile::Sink &sink) {
+                sink(first);
+                sink("the second does not, ");
+                sink("and the third comes after the failure");
+            });
+            ADD_FAILURE() << "a cut-off write was reported as done";
+        } catch (const FileWriteError &error) {
+            EXPECT_EQ(error.message().toStdString(),
+                QStringLiteral("Cannot create file \"%1\". File too large")
+                    .arg(fileName())
+                    .toStdString());
+        }
+    }
+    EXPECT_EQ(TempFolder::read(fileName()), QByteArray("before"));
+    EXPECT_EQ(folderEntries(), QStringList { QStringLiteral("Historial.dat") });
+}
+
+TEST_F(AtomicFileTest, ProducerThatFailsLeavesTheFileWholeAndNoTemporaryFile)
+{
+    TempFolder::write(fileName(), "before");
+    const auto failing = [](const AtomicFile::Sink &sink) {
+        sink("a piece before the failure");
+        throw std::runtime_error("no more bytes");
+    };
+    EXPECT_THROW(AtomicFile::replace(fileName(), failing), std::runtime_error);
     EXPECT_EQ(TempFolder::read(fileName()), QByteArray("before"));
     EXPECT_EQ(folderEntries(), QStringList { QStringLiteral("Historial.dat") });
 }

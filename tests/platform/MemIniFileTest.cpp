@@ -381,6 +381,41 @@ TEST_F(MemIniFileOnDisk, FailedWriteLeavesThePreviousFileWhole)
     EXPECT_EQ(folderEntries(), QStringList { QStringLiteral("Historial.dat") });
 }
 
+TEST_F(MemIniFileOnDisk, FileOfManyPiecesIsWrittenWholeOrNotAtAll)
+{
+    // Names of every UTF-8 length, so that pieces end at varied places among the characters,
+    // and a line longer than a piece in the middle.
+    const auto entry = [](int number) {
+        return "[J\xC3\xA9r\xC3\xB4me \xE5\xB1\xB1\xF0\x9F\x83\x8F " + QByteArray::number(number)
+            + "]\r\nIntentos=" + QByteArray::number(number) + "\r\n\r\n";
+    };
+    QByteArray before = Bom;
+    int number = 0;
+    while (before.size() < MemIniFile::WritePieceBytes)
+        before += entry(number++);
+    before += "[Long]\r\nx=" + QByteArray(MemIniFile::WritePieceBytes + 1, 'y') + "\r\n\r\n";
+    while (before.size() < 3 * MemIniFile::WritePieceBytes)
+        before += entry(number++);
+    TempFolder::write(fileName(), before);
+    MemIniFile copy(fileName());
+    copy.WriteString(QStringLiteral("Bob"), QString(QChar(0xD800)), QStringLiteral("2"));
+    const QByteArray after = before + "[Bob]\r\n?=2\r\n\r\n";
+
+    {
+        const FileSizeLimit limit(MemIniFile::WritePieceBytes + 1);
+        EXPECT_THROW(copy.UpdateFile(), FileWriteError);
+    }
+    // Compared as truth values: a difference would print megabytes.
+    EXPECT_TRUE(TempFolder::read(fileName()) == before);
+    EXPECT_EQ(folderEntries(), QStringList { QStringLiteral("Historial.dat") });
+
+    copy.UpdateFile();
+    const QByteArray written = TempFolder::read(fileName());
+    EXPECT_EQ(written.size(), after.size());
+    EXPECT_TRUE(written == after);
+    EXPECT_TRUE(copy.toBytes() == after);
+}
+
 TEST_F(MemIniFileOnDisk, UnreadableBytesAreKeptBesideBeforeTheSave)
 {
     const QByteArray unreadable = "[Ace]\r\nIntentos=\xFF\xFE\r\n";

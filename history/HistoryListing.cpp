@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <climits>
 #include <cstring>
 #include <limits>
 #include <numeric>
@@ -24,7 +25,8 @@ struct WantedKey
     explicit WantedKey(const char *key)
         : upper(QByteArray(key).toUpper())
     {
-        std::memcpy(&word, upper.constData(), size_t(upper.size()));
+        for (qsizetype at = upper.size() - 1; at >= 0; --at)
+            word = word << CHAR_BIT | static_cast<unsigned char>(upper[at]);
     }
     QByteArray upper;
     std::uint64_t word = 0;
@@ -119,7 +121,8 @@ bool isKey(QUtf8StringView key, const WantedKey &wanted)
         // The wanted keys are letters alone: a byte matches a letter exactly when it is that
         // letter in either case, which is when it equals it with the case bit dropped.
         std::uint64_t word = 0;
-        std::memcpy(&word, key.data(), size_t(key.size()));
+        for (qsizetype at = key.size() - 1; at >= 0; --at)
+            word = word << CHAR_BIT | static_cast<unsigned char>(key[at]);
         return (word & ~CaseBits) == wanted.word;
     }
     if (key.size() < wanted.upper.size() || isAscii(QByteArrayView(key.data(), key.size())))
@@ -223,8 +226,7 @@ public:
         // Numbers are kept while every row's text is one; after one that is not, ordering
         // reads the texts again and names the first such.
         if (m_entries.m_failedAttempts.size() + 1 == m_entries.m_rows.size()) {
-            if (const std::optional<std::int32_t> value
-                = HistoryRanking::wholeNumber(QUtf8StringView(intentos.data(), intentos.size())))
+            if (const std::optional<std::int32_t> value = HistoryRanking::wholeNumber(intentos))
                 m_entries.m_failedAttempts.push_back(*value);
         }
         appendText(m_entries.m_text, intentos);
@@ -373,7 +375,8 @@ std::vector<std::uint32_t> HistoryListing::rankedOrder(const Entries &entries)
     failedAttempts.reserve(entries.size());
     for (size_t position = 0; position < entries.size(); ++position) {
         const QUtf8StringView text = entries.row(position).intentos;
-        const std::optional<std::int32_t> value = HistoryRanking::wholeNumber(text);
+        const std::optional<std::int32_t> value
+            = HistoryRanking::wholeNumber(QByteArrayView(text.data(), text.size()));
         if (!value)
             throw ConversionError(IniFileLines::decoded(text));
         failedAttempts.push_back(*value);

@@ -50,10 +50,14 @@ namespace {
 
 } // namespace
 
-std::optional<std::int32_t> wholeNumber(QAnyStringView text)
+std::optional<std::int32_t> wholeNumber(QStringView text)
 {
-    // A character beyond ASCII is never a digit or a sign, whichever of its bytes is looked at.
-    return text.visit([](auto view) { return wholeNumberOf(view); });
+    return wholeNumberOf(text);
+}
+
+std::optional<std::int32_t> wholeNumber(QByteArrayView utf8)
+{
+    return wholeNumberOf(utf8);
 }
 
 std::int32_t toInteger(QStringView text)

@@ -280,7 +280,7 @@ TEST_F(HistoryListingReading, TextsOfAnyLengthAndSectionsWithoutValuesAgreeWithL
 TEST_F(HistoryListingReading, NamesakesAreFoundAsLookupsFindThem)
 {
     // Among many names: "ı" is "I" in upper case, while "ß" has no upper case of one letter,
-    // so "straße" and "STRASSE" are two names.
+    // so "straße" and "STRASSE" are two names. Then the same with a namesake in ASCII as well.
     QByteArray bytes;
     for (int i = 0; i < 3000; ++i)
         bytes += "[Player " + QByteArray::number(i) + "]\r\nIntentos=" + QByteArray::number(i)
@@ -289,22 +289,23 @@ TEST_F(HistoryListingReading, NamesakesAreFoundAsLookupsFindThem)
              "[stra\xC3\x9F"
              "e]\r\nIntentos=8\r\n"
              "[IVAN]\r\nIntentos=2\r\nTiempo=02:00\r\n"
-             "[STRASSE]\r\nIntentos=7\r\n"
-             "[PLAYER 17]\r\nIntentos=70\r\n";
+             "[STRASSE]\r\nIntentos=7\r\n";
     ASSERT_TRUE(QDir().mkpath(m_folder.historyFolder()));
-    TempFolder::write(m_folder.historyFile(), bytes);
-    const std::vector<Entry> listed = entriesOf(HistoryListing::readListing(history()));
-    EXPECT_TRUE(listed == entriesByLookup(MemIniFile(m_folder.historyFile())));
-    ASSERT_EQ(listed.size(), size_t(3005));
-    EXPECT_EQ(listed[17].intentos, QStringLiteral("70"));
-    EXPECT_EQ(listed[3000].intentos, QStringLiteral("2"));
-    EXPECT_EQ(listed[3000].tiempo, QStringLiteral("02:00"));
-    EXPECT_EQ(listed[3001].intentos, QStringLiteral("8"));
+    for (const QByteArray &more : { QByteArray(), QByteArray("[PLAYER 17]\r\nIntentos=70\r\n") }) {
+        TempFolder::write(m_folder.historyFile(), bytes + more);
+        const std::vector<Entry> listed = entriesOf(HistoryListing::readListing(history()));
+        EXPECT_TRUE(listed == entriesByLookup(MemIniFile(m_folder.historyFile())));
+        ASSERT_EQ(listed.size(), size_t(3004 + (more.isEmpty() ? 0 : 1)));
+        EXPECT_EQ(listed[17].intentos, more.isEmpty() ? u"17"_s : u"70"_s);
+        EXPECT_EQ(listed[3000].intentos, QStringLiteral("2"));
+        EXPECT_EQ(listed[3000].tiempo, QStringLiteral("02:00"));
+        EXPECT_EQ(listed[3001].intentos, QStringLiteral("8"));
 
-    const HistoryListing listing(history());
-    // Ordered by the namesake's number: "ıvan" was stored with 9.
-    EXPECT_EQ(rowTexts(listing).sliced(2, 3),
-        QStringList({ u"Player 2|2|"_s, u"\u0131van|2|02:00"_s, u"IVAN|2|02:00"_s }));
+        // Ordered by the namesake's number: "ıvan" was stored with 9.
+        const HistoryListing listing(history());
+        EXPECT_EQ(rowTexts(listing).sliced(2, 3),
+            QStringList({ u"Player 2|2|"_s, u"\u0131van|2|02:00"_s, u"IVAN|2|02:00"_s }));
+    }
 }
 
 TEST_F(HistoryListingReading, ListingIsWholeWhereverAPieceOfTheFileEnds)

@@ -1,5 +1,6 @@
 #include "TFrmPrincipal.h"
 
+#include "ApplicationIcon.h"
 #include "ApplicationState.h"
 #include "BoardSurface.h"
 #include "CardImage.h"
@@ -15,9 +16,6 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDir>
-#include <QFileInfo>
-#include <QIcon>
 #include <QLabel>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -83,20 +81,6 @@ QStringList facePictures()
     return paths;
 }
 
-// Every size the program carries, so that task switchers and docks get a sharp picture at
-// theirs, up to 256 px; an icon of one size would be scaled up and blurred there.
-QIcon applicationIcon()
-{
-    QIcon icon;
-    const QDir folder(QStringLiteral(":/icons"));
-    for (const QString &name :
-        folder.entryList({ QStringLiteral("brivando-*.png") }, QDir::Files)) {
-        const int side = QFileInfo(name).baseName().section(u'-', 1).toInt();
-        icon.addFile(folder.filePath(name), QSize(side, side));
-    }
-    return icon;
-}
-
 CardGame::MouseButton gameButton(Qt::MouseButton button)
 {
     switch (button) {
@@ -144,7 +128,8 @@ TFrmPrincipal::TFrmPrincipal(ApplicationState &app, QWidget *parent)
 {
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
         | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-    setWindowIcon(applicationIcon());
+    // The larger sizes follow the first frame (ProgramWindows).
+    setWindowIcon(ApplicationIcon::upTo(ApplicationIcon::SmallSizesUpTo));
     createBoard();
     createStatusBar();
     createMenus();

@@ -1,12 +1,8 @@
 #include "ApplicationState.h"
+#include "ProgramWindows.h"
 #include "StartupMessages.h"
-#include "TFrmPrincipal.h"
 
-#include "history/TFrmGuardarJuego.h"
-#include "history/TFrmHistorial.h"
 #include "midi/MciPlayer.h"
-#include "music/TFrmConfigurar.h"
-#include "platform/forms/FormStyle.h"
 
 #include <QApplication>
 
@@ -29,17 +25,7 @@ int main(int argc, char *argv[])
 
     MciPlayer player;
     ApplicationState app(player);
-
-    // The long-lived windows, in the designed order; each reads only the application object.
-    TFrmPrincipal FrmPrincipal(app);
-    // Creating the song dialog lists the songs and starts a random one: the music begins here,
-    // before the main window is first shown.
-    auto *FrmConfigurar = new TFrmConfigurar(app.songLibrary, &FrmPrincipal);
-    auto *FrmGuardarJuego = new TFrmGuardarJuego(app.game, app.historyFolder, &FrmPrincipal);
-    auto *FrmHistorial = new TFrmHistorial(app.historyFolder, &FrmPrincipal);
-    FrmPrincipal.setDialogs(FrmConfigurar, FrmGuardarJuego, FrmHistorial);
-
-    FormStyle::centreOnScreen(&FrmPrincipal);
-    FrmPrincipal.show();
+    ProgramWindows windows(app);
+    windows.show();
     return QApplication::exec();
 }

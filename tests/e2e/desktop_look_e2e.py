@@ -25,6 +25,8 @@ FRAME = 1
 INK_BELOW = 110  # a pixel this dark (each channel) is text, not background or frame shading
 POINT_SIZES = (None, 14, 16)  # None: no desktop theme, Qt's own default font
 ICON_SIDES = {16, 22, 24, 32, 48, 64, 128, 256}
+SMALL_ICON_SIDES = {side for side in ICON_SIDES if side <= 48}
+ICON_WAIT_SECONDS = 20
 # Each pixel is a 32-bit item, which xprop counts as a C long of 8 bytes.
 ICON_PROPERTY_BYTES = 8 * sum(2 + side * side for side in ICON_SIDES)
 
@@ -66,14 +68,26 @@ def panel_problem(screen, left, top, width):
     return None
 
 
-def check_window_icon(session, window):
-    """The icon handed to the window system (_NET_WM_ICON) carries every size up to 256 px."""
+def icon_sides(session, window):
     # xprop reads only the start of a long property unless told how much to read.
     listing = session.run("xprop", "-len", str(ICON_PROPERTY_BYTES), "-id", window, "_NET_WM_ICON")
-    sides = {int(width) for width, height in re.findall(r"Icon \((\d+) x (\d+)\)", listing)
-             if width == height}
-    if not ICON_SIDES <= sides:
-        fail(f"the window icon comes in {sorted(sides)} px, not all of {sorted(ICON_SIDES)}")
+    return {int(width) for width, height in re.findall(r"Icon \((\d+) x (\d+)\)", listing)
+            if width == height}
+
+
+def check_window_icon(session, window):
+    """The icon handed to the window system (_NET_WM_ICON): the sizes of title bars and task bars
+    from the moment the window is mapped, every size up to 256 px once the window is on screen."""
+    sides = icon_sides(session, window)
+    if not SMALL_ICON_SIDES <= sides:
+        fail(f"the window is mapped with an icon of {sorted(sides)} px, not all of "
+             f"{sorted(SMALL_ICON_SIDES)}")
+    deadline = time.monotonic() + ICON_WAIT_SECONDS
+    while not ICON_SIDES <= sides:
+        if time.monotonic() > deadline:
+            fail(f"the window icon comes in {sorted(sides)} px, not all of {sorted(ICON_SIDES)}")
+        time.sleep(0.1)
+        sides = icon_sides(session, window)
 
 
 def check_point_size(program, point_size, screenshot_folder):

@@ -4,7 +4,8 @@
 #   ./dev.sh test       install what is missing, build and run every test
 #   ./dev.sh sanitize   the same tests in an AddressSanitizer + UBSan build
 #   ./dev.sh fuzz       build the fuzzers with clang and run each for a while
-#   ./dev.sh bench      build (Release) and run the benchmarks
+#   ./dev.sh bench      build (Release) and run the benchmarks; fails when a target is missed
+#   ./dev.sh gate       the short start-up and music benchmarks CI runs, with wide margins
 #   ./dev.sh package    build the Debian package into build-deb/, check it with lintian
 #   ./dev.sh check      the sources' own checks: formatting, the walls between the folders,
 #                       and songs and artwork against what their sources make
@@ -52,11 +53,15 @@ install_missing() {
     fi
 }
 
-configure_and_build() {
+configure() {
     local dir="$1"
     shift
     cmake -S . -B "$dir" -G Ninja -DBRIVANDO_WERROR="${BRIVANDO_WERROR:-OFF}" "$@"
-    cmake --build "$dir" --parallel "$jobs"
+}
+
+configure_and_build() {
+    configure "$@"
+    cmake --build "$1" --parallel "$jobs"
 }
 
 run_tests() {
@@ -109,7 +114,13 @@ fuzz)
 bench)
     install_missing "${build_packages[@]}" "${test_packages[@]}"
     configure_and_build build-bench -DCMAKE_BUILD_TYPE=Release
-    cmake --build build-bench --target bench-run
+    python3 bench/run_all.py build-bench
+    ;;
+gate)
+    install_missing "${build_packages[@]}" "${test_packages[@]}"
+    configure build-bench -DCMAKE_BUILD_TYPE=Release
+    cmake --build build-bench --parallel "$jobs" --target brivando startup_bench minimal_window
+    python3 bench/run_all.py build-bench --gate
     ;;
 package)
     install_missing "${build_packages[@]}" "${package_packages[@]}"
@@ -135,7 +146,7 @@ check)
     QT_QPA_PLATFORM=offscreen build-art/brivando-artwork assets --compare
     ;;
 *)
-    sed -n '2,11p' "$0" | sed 's/^# \{0,1\}//'
+    sed -n '2,12p' "$0" | sed 's/^# \{0,1\}//'
     exit 2
     ;;
 esac

@@ -337,22 +337,22 @@ int main(int argc, char **argv)
     std::printf("1,000,000 results: a file of %.1f MB\n", hugeFileBytes / MiB);
     show("  read and decode the file alone (baseline)", figures[ReadMs], "ms");
     show("  open the viewer", figures[OpenMs], "ms");
-    met &= report(
-        "  open over the baseline", figures[OpenMs] / figures[ReadMs], HugeOpenTargetRatio, "x ");
+    met &= report("  1,000,000: open over reading the file", figures[OpenMs] / figures[ReadMs],
+        HugeOpenTargetRatio, "x ");
     show("  memory the open added at its peak", figures[OpenPeak] / MiB, "MB");
-    met &= report("  that peak over the file's size", figures[OpenPeak] / hugeFileBytes,
-        PeakTargetRatio, "x ");
-    met &= report("  memory still added after the viewer closed", figures[KeptAfterOpen] / MiB,
+    met &= report("  1,000,000: open's peak over the file's size",
+        figures[OpenPeak] / hugeFileBytes, PeakTargetRatio, "x ");
+    met &= report("  1,000,000: memory held after the viewer closed", figures[KeptAfterOpen] / MiB,
         KeptTargetMB, "MB");
     show("  save one result", figures[SaveMs], "ms");
     show("  memory the save added at its peak", figures[SavePeak] / MiB, "MB");
     show("  delete one row (answered Yes, until repainted)", figures[DeleteMs], "ms");
-    met &= report(
-        "  deletion over the save", figures[DeleteMs] / figures[SaveMs], DeleteTargetRatio, "x ");
+    met &= report("  1,000,000: deleting a row over a save", figures[DeleteMs] / figures[SaveMs],
+        DeleteTargetRatio, "x ");
     show("  memory the deletion added at its peak", figures[DeletePeak] / MiB, "MB");
-    met &= report("  that peak over the file's size", figures[DeletePeak] / hugeFileBytes,
-        DeletePeakTargetRatio, "x ");
-    met &= report("  memory still added after it closed again", figures[KeptAfterDelete] / MiB,
+    met &= report("  1,000,000: deletion's peak over the file's size",
+        figures[DeletePeak] / hugeFileBytes, DeletePeakTargetRatio, "x ");
+    met &= report("  1,000,000: memory held after the deletion", figures[KeptAfterDelete] / MiB,
         KeptTargetMB, "MB");
     return met ? 0 : 1;
 }

@@ -1,7 +1,8 @@
 // CPU time per second of music: our player rendering the shipped songs into memory, against
 // Debian's fluidsynth program rendering the same files with the same sound font and settings.
 // Then the shipped songs one after another in a file of megabytes, against the first of them
-// alone: the cost of a song must not grow with the size of its file.
+// alone: the cost of a song must not grow with the size of its file. Each ratio is printed
+// beside its target; the exit status is 1 when one is missed.
 //
 // Usage: bench_music_render [songs folder] [fluidsynth program]
 
@@ -28,6 +29,8 @@ namespace {
 constexpr int Repeats = 3;
 constexpr int FramesPerBlock = 64; // what FluidSynth's audio drivers ask for at a time
 constexpr int BytesPerRawFrame = 4; // 16-bit stereo
+constexpr double RenderTarget = 1.10;
+constexpr double LargeFileTarget = 1.5;
 const QString SoundFont = QStringLiteral("/usr/share/sounds/sf2/default-GM.sf2");
 
 double seconds(const timeval &time)
@@ -142,11 +145,19 @@ double largeFileRatio(const QDir &songs, const QStringList &names, const QString
     const double small = renderWithOurPlayer(songs.filePath(names.first()), frames);
     const double big = renderWithOurPlayer(file.fileName(), frames);
     std::printf("first %.0f s of %s: %.2f ms CPU per second of music alone (%lld bytes), %.2f at "
-                "the start of all songs one after another (%.1f MB); ratio %.2f (target <= 1.5)\n",
+                "the start of all songs one after another (%.1f MB)\n",
         MusicSeconds, qPrintable(names.first()), 1000 * small / MusicSeconds,
         static_cast<long long>(QFileInfo(songs.filePath(names.first())).size()),
-        1000 * big / MusicSeconds, double(large.size()) / (1024 * 1024), big / small);
+        1000 * big / MusicSeconds, double(large.size()) / (1024 * 1024));
     return big / small;
+}
+
+bool report(const char *what, double ratio, double target)
+{
+    const bool met = ratio <= target;
+    std::printf(
+        "%-50s %6.2fx (target <= %.2fx: %s)\n", what, ratio, target, met ? "met" : "MISSED");
+    return met;
 }
 
 } // namespace
@@ -197,8 +208,12 @@ int main(int argc, char *argv[])
         musicTotal += music;
     }
     std::printf("all songs: %.1f s of music; ours %.2f ms CPU per second, fluidsynth %.2f "
-                "(its start-up of %.0f ms taken off); ratio %.2f (target <= 1.10)\n",
-        musicTotal, 1000 * oursTotal / musicTotal, 1000 * cliTotal / musicTotal, 1000 * startupCpu,
-        oursTotal / cliTotal);
-    return largeFileRatio(songs, names, scratch.path()) > 0.0 ? 0 : 1;
+                "(its start-up of %.0f ms taken off)\n",
+        musicTotal, 1000 * oursTotal / musicTotal, 1000 * cliTotal / musicTotal, 1000 * startupCpu);
+    bool met = report("rendering CPU over fluidsynth's", oursTotal / cliTotal, RenderTarget);
+    const double large = largeFileRatio(songs, names, scratch.path());
+    if (large <= 0.0)
+        return 1;
+    met &= report("a 4 MB song's first seconds over the song alone", large, LargeFileTarget);
+    return met ? 0 : 1;
 }

@@ -1,6 +1,7 @@
 #!/bin/bash
-# Time from starting the program to its first sound at the sound server, and its peak memory
-# with music playing, against a minimal Qt main window's in the same run. Runs the programs on
+# Time from starting the program to its first sound at the sound server, the first start cold and
+# then warm, and its peak memory with music playing, against a minimal Qt main window's in the
+# same run. Each figure is printed beside its target; the exit status is 1 when one is missed. Runs the programs on
 # their own PulseAudio null sink and their own Xvfb.
 #
 # Usage: first_sample.sh <path of the brivando program> [runs] [minimal Qt window program]
@@ -88,38 +89,45 @@ def end(process):
     process.wait()
 
 
-# One run first, not counted: the sound server was started a moment ago, and its first stream
-# pays for setting it up, which a desktop's long-running server has paid long before.
-parec = start_recording()
-child, _ = first_sound(parec)
-end(parec)
-end(child)
-
+# The first start is the cold one: the program's files and the sound font's samples are read for
+# the first time in this session (the stream of zeros above has already set the sound server
+# up, as a desktop's long-running server has long before). Then more starts, warm.
 times, peaks, baseline_peaks = [], [], []
-for run in range(runs):
+for run in range(runs + 1):
     parec = start_recording()
     child, found = first_sound(parec)
     end(parec)
     if found is None:
-        print(f"run {run + 1}: no sound within {give_up_seconds} s")
+        print(f"start {run + 1}: no sound within {give_up_seconds} s")
     else:
         times.append(found)
         time.sleep(music_seconds)
         peaks.append(peak_rss_mb(child.pid))
-        print(f"run {run + 1}: first sound after {found * 1000:.0f} ms, "
+        print(f"start {run + 1}: first sound after {found * 1000:.0f} ms, "
               f"peak RSS {peaks[-1]:.1f} MB")
     end(child)
     if baseline:
         baseline_peaks.append(baseline_peak_rss_mb())
 
-if times:
-    print(f"first sound: median {statistics.median(times) * 1000:.0f} ms, "
-          f"worst {max(times) * 1000:.0f} ms (target <= 600 ms); "
-          f"peak RSS median {statistics.median(peaks):.1f} MB")
-if peaks and baseline_peaks:
-    over = statistics.median(peaks) - statistics.median(baseline_peaks)
-    print(f"peak RSS with music: {statistics.median(peaks):.1f} MB against "
-          f"{statistics.median(baseline_peaks):.1f} MB for a minimal Qt window: "
-          f"{over:+.1f} MB (target <= +30 MB)")
-sys.exit(0 if times and len(times) == runs else 1)
+every_start_sounded = len(times) == runs + 1
+met = every_start_sounded
+
+
+def report(what, value, unit, target):
+    global met
+    met = met and value <= target
+    print(f"{what}: {value:.1f} {unit} (target <= {target} {unit}: "
+          f"{'met' if value <= target else 'MISSED'})")
+
+
+if every_start_sounded:
+    report("first sound, cold start", times[0] * 1000, "ms", 300)
+    report(f"first sound, median of {runs} more starts", statistics.median(times[1:]) * 1000,
+           "ms", 300)
+if every_start_sounded and baseline_peaks:
+    print(f"peak RSS with music: median {statistics.median(peaks):.1f} MB against "
+          f"{statistics.median(baseline_peaks):.1f} MB for a minimal Qt window")
+    report("peak RSS with music over the minimal window",
+           statistics.median(peaks) - statistics.median(baseline_peaks), "MB", 30)
+sys.exit(0 if met else 1)
 PYTHON

@@ -1,8 +1,10 @@
 // Measures, under one private Xvfb server, how long a program takes from exec until its first
 // top-level window is mapped, and its peak resident memory; then compares the game with a
-// minimal Qt main window, and reads the CPU the game uses while its clock runs.
+// minimal Qt main window, the two taking turns, and reads the CPU the game uses while its clock
+// runs. Each figure is printed beside its target; the exit status is 1 when one is missed.
 //
-//   startup_bench GAME BASELINE [runs] [idle-seconds]
+//   startup_bench GAME BASELINE [runs] [idle-seconds] [ratio target] [RSS target MB]
+// idle-seconds 0 leaves the CPU reading out.
 
 #include <xcb/xcb.h>
 
@@ -100,22 +102,37 @@ double median(std::vector<double> values)
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
-struct Summary
+struct Series
 {
-    double mappedMs;
-    double peakRssMb;
+    std::vector<double> mappedMs;
+    std::vector<double> peakRssMb;
+
+    void add(const Run &run)
+    {
+        mappedMs.push_back(run.mappedMs);
+        peakRssMb.push_back(run.peakRssKb / 1024.0);
+    }
 };
 
-Summary measure(xcb_connection_t *connection, const std::string &program, int runs)
+// The two programs take turns, and which goes first alternates, so that a stretch of a busy
+// machine slows both alike instead of whichever happened to run through it.
+std::pair<Series, Series> measureAlternating(
+    xcb_connection_t *connection, const std::string &game, const std::string &baseline, int runs)
 {
-    std::vector<double> times, rss;
-    measureOnce(connection, program); // warm the file cache
+    Series ours, base;
+    // Not counted: the first start of each reads its libraries from disk.
+    measureOnce(connection, baseline);
+    measureOnce(connection, game);
     for (int i = 0; i < runs; ++i) {
-        const Run run = measureOnce(connection, program);
-        times.push_back(run.mappedMs);
-        rss.push_back(run.peakRssKb / 1024.0);
+        if (i % 2 == 0) {
+            base.add(measureOnce(connection, baseline));
+            ours.add(measureOnce(connection, game));
+        } else {
+            ours.add(measureOnce(connection, game));
+            base.add(measureOnce(connection, baseline));
+        }
     }
-    return { median(times), median(rss) };
+    return { ours, base };
 }
 
 double cpuSeconds(pid_t pid)
@@ -145,18 +162,31 @@ double idleCpuPercent(xcb_connection_t *connection, const std::string &program, 
     return 100.0 * used / seconds;
 }
 
+bool report(const char *what, double value, const char *unit, double target)
+{
+    const bool met = value <= target;
+    std::printf("%-44s %8.2f%s (target <= %.2f%s: %s)\n", what, value, unit, target, unit,
+        met ? "met" : "MISSED");
+    return met;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: %s GAME BASELINE [runs] [idle-seconds]\n", argv[0]);
+        std::fprintf(stderr,
+            "usage: %s GAME BASELINE [runs] [idle-seconds] [ratio target] [RSS target MB]\n",
+            argv[0]);
         return 2;
     }
     const std::string game = argv[1];
     const std::string baseline = argv[2];
     const int runs = argc > 3 ? std::atoi(argv[3]) : 10;
     const int idleSeconds = argc > 4 ? std::atoi(argv[4]) : 30;
+    const double ratioTarget = argc > 5 ? std::atof(argv[5]) : 1.10;
+    const double rssTargetMb = argc > 6 ? std::atof(argv[6]) : 15.0;
+    constexpr double IdleCpuTargetPercent = 0.3;
 
     xcb_connection_t *connection = xcb_connect(nullptr, nullptr);
     if (xcb_connection_has_error(connection)) {
@@ -168,18 +198,28 @@ int main(int argc, char *argv[])
     xcb_change_window_attributes(connection, screen->root, XCB_CW_EVENT_MASK, &mask);
     xcb_flush(connection);
 
-    const Summary base = measure(connection, baseline, runs);
-    const Summary ours = measure(connection, game, runs);
-    const double cpu = idleCpuPercent(connection, game, idleSeconds);
+    const auto [ours, base] = measureAlternating(connection, game, baseline, runs);
+    std::vector<double> pairRatios;
+    for (int i = 0; i < runs; ++i)
+        pairRatios.push_back(ours.mappedMs[i] / base.mappedMs[i]);
+    std::sort(pairRatios.begin(), pairRatios.end());
 
-    std::printf("%-28s %12s %14s\n", "", "exec→mapped", "peak RSS");
-    std::printf(
-        "%-28s %9.1f ms %11.1f MB\n", "minimal Qt main window", base.mappedMs, base.peakRssMb);
-    std::printf("%-28s %9.1f ms %11.1f MB\n", "Brivando", ours.mappedMs, ours.peakRssMb);
-    std::printf("startup ratio %.2f (target <= 1.25), RSS over baseline %+.1f MB (target <= 15)\n",
-        ours.mappedMs / base.mappedMs, ours.peakRssMb - base.peakRssMb);
-    std::printf("CPU while the clock runs: %.3f %% of one core over %d s (target <= 0.3)\n", cpu,
-        idleSeconds);
+    const double oursMs = median(ours.mappedMs);
+    const double baseMs = median(base.mappedMs);
+    const double oursRss = median(ours.peakRssMb);
+    const double baseRss = median(base.peakRssMb);
+    std::printf("medians of %d alternating runs     exec→mapped     peak RSS\n", runs);
+    std::printf("%-32s %11.1f ms %9.1f MB\n", "minimal Qt main window", baseMs, baseRss);
+    std::printf("%-32s %11.1f ms %9.1f MB\n", "Brivando", oursMs, oursRss);
+    std::printf("the runs' own ratios, game over the window beside it: %.2f to %.2f\n",
+        pairRatios.front(), pairRatios.back());
+    bool met = report("start-up over the minimal window", oursMs / baseMs, "x", ratioTarget);
+    met &= report("peak RSS over the minimal window", oursRss - baseRss, " MB", rssTargetMb);
+    if (idleSeconds > 0) {
+        const double cpu = idleCpuPercent(connection, game, idleSeconds);
+        std::printf("(CPU measured over %d s while the clock runs)\n", idleSeconds);
+        met &= report("CPU while the clock runs", cpu, " %", IdleCpuTargetPercent);
+    }
     xcb_disconnect(connection);
-    return 0;
+    return met ? 0 : 1;
 }

@@ -2,7 +2,7 @@
 # Runs the start-up benchmark in a private X session (tests/e2e/session.sh) with a pinned
 # environment (no desktop theme, scale 1). The game is copied to a folder without songs, so it
 # starts without music.
-#   run.sh STARTUP_BENCH GAME BASELINE [runs] [idle-seconds]
+#   run.sh STARTUP_BENCH GAME BASELINE [runs] [idle-seconds] [ratio target] [RSS target MB]
 set -euo pipefail
 bench="$1" game="$2" baseline="$3"
 shift 3

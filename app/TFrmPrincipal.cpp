@@ -17,6 +17,7 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QIcon>
 #include <QLabel>
 #include <QMenuBar>
@@ -62,9 +63,10 @@ constexpr std::array<PanelLayout, 3> Panels { {
 // known when the font is chosen.
 constexpr int PanelIndent = 3;
 
-// The longest texts the status line is made to hold whole: a finished game, failed attempts
-// and minutes beyond what a player reaches.
-constexpr int MostFailedAttemptsShown = 99999;
+// The longest texts of real games, which the status line's font is chosen to hold whole: a
+// finished game, failed attempts and minutes beyond what a player reaches. A longer text shrinks
+// only its own panel's text.
+constexpr int MostFailedAttemptsShown = 999;
 constexpr int MostMinutesShown = 999;
 constexpr int LastSecond = 59;
 
@@ -223,6 +225,22 @@ void TFrmPrincipal::fitStatusFont()
     const QFont font
         = StatusLineFont::fitting(desktop, texts, m_panels[0]->contentsRect().height());
     m_panels[0]->parentWidget()->setFont(font);
+    for (QLabel *panel : m_panels)
+        fitPanelText(panel);
+}
+
+void TFrmPrincipal::fitPanelText(QLabel *panel)
+{
+    const QFont line = panel->parentWidget()->font();
+    const int room = panel->contentsRect().width() - panel->indent();
+    if (QFontMetrics(line).horizontalAdvance(panel->text()) <= room) {
+        // Back to the line's font once the text fits it again.
+        if (panel->testAttribute(Qt::WA_SetFont))
+            panel->setFont(QFont());
+        return;
+    }
+    panel->setFont(
+        StatusLineFont::fitting(line, { { panel->text(), room } }, panel->contentsRect().height()));
 }
 
 void TFrmPrincipal::changeEvent(QEvent *event)
@@ -428,7 +446,9 @@ void TFrmPrincipal::showFoundMarker(int tag)
 
 void TFrmPrincipal::setStatusText(int panel, const QString &text)
 {
-    m_panels.at(panel)->setText(text);
+    QLabel *label = m_panels.at(panel);
+    label->setText(text);
+    fitPanelText(label);
 }
 
 void TFrmPrincipal::stopClock()

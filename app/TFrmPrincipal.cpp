@@ -423,6 +423,7 @@ void TFrmPrincipal::showBack(int tag)
     m_cards.at(tag)->clearPicture();
     showFromList(*m_ImageList2, 0, tag);
     m_cards.at(tag)->setAccessibleName(cardName(tag, QStringLiteral("face down")));
+    m_cards.at(tag)->setShowing(CardImage::Showing::Back);
     m_cards.at(tag)->repaint();
 }
 
@@ -430,6 +431,7 @@ void TFrmPrincipal::showFace(int tag, int face, Repaint repaint)
 {
     showFromList(*m_ImageList1, face, tag);
     m_cards.at(tag)->setAccessibleName(cardName(tag, faceName(face)));
+    m_cards.at(tag)->setShowing(CardImage::Showing::Face);
     if (repaint == Repaint::Now)
         m_cards.at(tag)->repaint();
     else
@@ -441,6 +443,7 @@ void TFrmPrincipal::showFoundMarker(int tag)
     m_cards.at(tag)->clearPicture();
     showFromList(*m_ImageList2, 1, tag);
     m_cards.at(tag)->setAccessibleName(cardName(tag, QStringLiteral("found")));
+    m_cards.at(tag)->setShowing(CardImage::Showing::FoundMarker);
     m_cards.at(tag)->repaint();
 }
 

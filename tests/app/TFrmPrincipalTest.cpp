@@ -423,6 +423,63 @@ private Q_SLOTS:
         QCOMPARE(spoken(card(second)), place(second) + u"face down"_s);
     }
 
+    // A button a screen reader offers to press, whose state follows the card.
+    void cardsTellScreenReadersTheyCanBePressedAndHowTheyLie()
+    {
+        const auto accessible = [this](int tag) {
+            return QAccessible::queryAccessibleInterface(m_window->card(tag));
+        };
+        // The state as a screen reader words it.
+        const auto heard = [&](int tag) {
+            const QAccessible::State state = accessible(tag)->state();
+            if (!state.checkable)
+                return u"not a card"_s;
+            if (state.disabled)
+                return state.checked ? u"found"_s : u"unavailable"_s;
+            return state.checked ? u"turned"_s : u"face down"_s;
+        };
+        for (int tag = 0; tag < GameState::CardCount; ++tag) {
+            QCOMPARE(accessible(tag)->role(), QAccessible::Button);
+            QCOMPARE(heard(tag), u"face down"_s);
+        }
+        const auto press = [&](int tag) {
+            QAccessibleActionInterface *actions = accessible(tag)->actionInterface();
+            QVERIFY(actions);
+            QCOMPARE(
+                actions->actionNames(), QStringList { QAccessibleActionInterface::pressAction() });
+            actions->doAction(QAccessibleActionInterface::pressAction());
+        };
+
+        // Pressed as a screen reader presses it, a card turns as a click turns it.
+        const int partner = partnerOf(0);
+        press(0);
+        QCOMPARE(m_app->game.TurnedCount, 1);
+        QCOMPARE(heard(0), u"turned"_s);
+        QCOMPARE(heard(partner), u"face down"_s);
+        press(partner);
+        QCOMPARE(heard(partner), u"turned"_s);
+        rightReleaseAt(m_window->card(0), QPoint(5, 5));
+        QCOMPARE(heard(0), u"found"_s);
+        QCOMPARE(heard(partner), u"found"_s);
+
+        // A miss turns back face down.
+        int first = 0;
+        while (m_app->game.Board[first].FaceUp)
+            ++first;
+        int second = first + 1;
+        while (m_app->game.Board[second].FaceUp
+            || m_app->game.Board[second].Face == m_app->game.Board[first].Face)
+            ++second;
+        QTest::mouseClick(m_window->card(first), Qt::LeftButton);
+        QTest::mouseClick(m_window->card(second), Qt::LeftButton);
+        QCOMPARE(heard(first), u"turned"_s);
+        QCOMPARE(heard(second), u"turned"_s);
+        rightReleaseAt(m_window->card(first), QPoint(5, 5));
+        QCOMPARE(heard(first), u"face down"_s);
+        QCOMPARE(heard(second), u"face down"_s);
+        QCOMPARE(heard(0), u"found"_s);
+    }
+
     void pairShowsFoundMarkers()
     {
         const int partner = partnerOf(0);

@@ -12,6 +12,7 @@
 #include "history/TFrmHistorial.h"
 #include "music/TFrmConfigurar.h"
 #include "platform/forms/ApplicationErrorBox.h"
+#include "platform/forms/ClientFrame.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -146,6 +147,7 @@ TFrmPrincipal::TFrmPrincipal(ApplicationState &app, QWidget *parent)
 {
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
         | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    ClientFrame::frameWhereNeeded(this);
     setWindowIcon(applicationIcon());
     createBoard();
     createStatusBar();
@@ -294,8 +296,11 @@ void TFrmPrincipal::FormCreate()
 {
     m_Acercade1->setText(QStringLiteral("About Brivando..."));
     // The whole board and status bar stay visible under any frame: the client area is fixed
-    // and the window manager adds its frame around it.
-    setFixedSize(ClientWidth, menuBar()->sizeHint().height() + ClientHeight);
+    // and the window manager adds its frame around it (or the window's own frame, where it
+    // draws one, sits above it).
+    const QMargins frame = contentsMargins();
+    setFixedSize(ClientWidth + frame.left() + frame.right(),
+        frame.top() + menuBar()->sizeHint().height() + ClientHeight + frame.bottom());
     // The title is the application's name; no display name is set, as Qt would add it to
     // every dialog's title.
     setWindowTitle(QString::fromLatin1(Title));
@@ -399,8 +404,12 @@ void TFrmPrincipal::Verhistorialdejugadas1Click()
 
 void TFrmPrincipal::HowToPlay1Click()
 {
-    ApplicationErrorBox::run(
-        [this] { QMessageBox::information(this, QStringLiteral("How To Play"), HowToPlayText); });
+    ApplicationErrorBox::run([this] {
+        QMessageBox box(QMessageBox::Information, QStringLiteral("How To Play"), HowToPlayText,
+            QMessageBox::Ok, this);
+        ClientFrame::frameWhereNeeded(&box);
+        box.exec();
+    });
 }
 
 void TFrmPrincipal::Acercade1Click()

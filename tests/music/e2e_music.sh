@@ -24,12 +24,21 @@ source "$(dirname "$0")/../e2e/sound-session.sh"
 start_sound_server
 start_x_server
 
+recorded() { # file, bytes
+    (($(stat -c %s "$1") >= $2))
+}
+
 # RMS of the sink's monitor over a few seconds, full scale 1.
 monitor_rms() {
-    timeout "$record_limit_seconds" parec --latency-msec=20 -d "$SOUND_SINK.monitor" --raw \
-        --format=s16le --rate=44100 --channels=2 2>/dev/null |
-        head -c $((record_seconds * 44100 * 4)) >"$work/recording.raw" || true
-    sox -t raw -r 44100 -e signed -b 16 -c 2 "$work/recording.raw" -n stat 2>&1 |
+    local bytes=$((record_seconds * 44100 * 4))
+    parec --latency-msec=20 -d "$SOUND_SINK.monitor" --raw --format=s16le --rate=44100 \
+        --channels=2 >"$work/recording.raw" &
+    local recorder=$!
+    wait_for "$record_limit_seconds" recorded "$work/recording.raw" "$bytes" || true
+    kill "$recorder" 2>/dev/null || true
+    wait "$recorder" 2>/dev/null || true
+    head -c "$bytes" "$work/recording.raw" |
+        sox -t raw -r 44100 -e signed -b 16 -c 2 - -n stat 2>&1 |
         awk '/RMS +amplitude/ { print $3 }'
 }
 

@@ -5,6 +5,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include <utility>
+
 namespace {
 
 // A card as screen readers see it: a button (a plain widget would be a "filler", which they
@@ -62,14 +64,20 @@ void CardImage::setShowing(Showing showing)
 {
     if (showing == m_showing)
         return;
-    m_showing = showing;
-    if (QAccessible::isActive()) {
+    const Showing before = std::exchange(m_showing, showing);
+    if (!QAccessible::isActive())
+        return;
+    // One change to an event: the AT-SPI bridge announces only the first it finds in one.
+    const auto announce = [this](void (*mark)(QAccessible::State &)) {
         QAccessible::State changed;
-        changed.checked = true;
-        changed.disabled = true;
+        mark(changed);
         QAccessibleStateChangeEvent event(this, changed);
         QAccessible::updateAccessibility(&event);
-    }
+    };
+    if ((before == Showing::Back) != (showing == Showing::Back))
+        announce([](QAccessible::State &changed) { changed.checked = true; });
+    if ((before == Showing::FoundMarker) != (showing == Showing::FoundMarker))
+        announce([](QAccessible::State &changed) { changed.disabled = true; });
 }
 
 QPixmap &CardImage::bitmap()

@@ -3,8 +3,9 @@
 desktop: the real program in a private X session with a D-Bus session bus of its own, its
 accessibility on as a screen reader turns it on. Each of the 40 cards is a button a reader can
 press, named by where it lies and what it shows, whose states follow it: face down it can be
-pressed and is not checked, turned it is checked, found it is checked and out of play. Cards
-are turned with the readers' own press action and attempts settled with a real right click.
+pressed and is not checked, turned it is checked, found it is checked and out of play, and
+each change is announced as the event a reader speaks from. Cards are turned with the readers'
+own press action and attempts settled with a real right click.
 
 Runs with Debian's Python, where python3-pyatspi installs.
 
@@ -25,14 +26,25 @@ CARD_NAME = re.compile(r"row (\d), column (\d), (.+)$")
 LIMIT = 20  # seconds for anything to reach the accessibility bus
 
 
+def place(name):
+    """The tag of the card a name speaks of."""
+    row, column, _ = CARD_NAME.match(name).groups()
+    return (int(row) - 1) * 8 + int(column) - 1
+
+
 def fail(message):
     print("FAIL:", message)
     sys.exit(1)
 
 
 def wait_until(what, condition, limit=LIMIT):
+    from gi.repository import GLib
+
     deadline = time.monotonic() + limit
     while time.monotonic() < deadline:
+        # Events reach their listeners through the main loop.
+        while GLib.MainContext.default().iteration(False):
+            pass
         value = condition()
         if value:
             return value
@@ -69,8 +81,7 @@ def main():
 
         by_place = {}
         for card in wait_until(f"{CARDS} cards showed on the accessibility bus", cards):
-            row, column, _ = CARD_NAME.match(card.name).groups()
-            by_place[(int(row) - 1) * 8 + int(column) - 1] = card
+            by_place[place(card.name)] = card
         if sorted(by_place) != list(range(CARDS)):
             fail(f"the cards name the places {sorted(by_place)}")
 
@@ -85,23 +96,46 @@ def main():
                 return "found" if checked else "unavailable"
             return "turned" if checked else "face down"
 
+        # A screen reader speaks a change when the program announces it: the events of each card.
+        announced = []
+
+        def listen(event):
+            if event.source is not None and CARD_NAME.match(event.source.name or ""):
+                announced.append((event.source.name, event.type, event.detail1))
+
+        pyatspi.Registry.registerEventListener(listen, "object:state-changed:checked",
+                                               "object:state-changed:sensitive")
+
         def expect(tag, state, name=None):
             def arrived():
                 return heard(tag) == state and (name is None or showing(tag) == name)
             wait_until(f"card {tag} was heard as {state}" + (f", showing {name}" if name else "")
                        + f" (it is heard as {heard(tag)}, showing {showing(tag)})", arrived)
+            # Turning (and turning back) is announced as checked; being found as no longer sensitive.
+            change = ("object:state-changed:checked", int(state != "face down")) \
+                if state != "found" else ("object:state-changed:sensitive", 0)
+            wait_until(f"card {tag} announced itself {state} ({announced[acted[0]:]})",
+                       lambda: any(event[1:] == change and place(event[0]) == tag
+                                   for event in announced[acted[0]:]))
+
+        acted = [0]  # how many events had come when the last press or click was made
+
+        def act():
+            acted[0] = len(announced)
 
         clickable = (pyatspi.ROLE_PUSH_BUTTON, pyatspi.ROLE_TOGGLE_BUTTON)
         for tag, card in by_place.items():
             if card.getRole() not in clickable:
                 fail(f"card {tag} has the role '{card.getRoleName()}', not a button")
-            expect(tag, "face down", "face down")
+            if heard(tag) != "face down" or showing(tag) != "face down":
+                fail(f"card {tag} starts heard as {heard(tag)}, showing {showing(tag)}")
 
         def press(tag):
             actions = by_place[tag].queryAction()
             names = [actions.getName(i) for i in range(actions.nActions)]
             if "Press" not in names:
                 fail(f"card {tag} offers the actions {names}, no Press")
+            act()
             actions.doAction(names.index("Press"))
             # Its picture's name replaces "face down" once it has turned.
             wait_until(f"card {tag} turned", lambda: showing(tag) != "face down")
@@ -109,6 +143,7 @@ def main():
             return showing(tag)
 
         def settle():
+            act()
             session.click(*board.gap(), button=3)
 
         # Turn cards two at a time until both a miss and a pair were heard.

@@ -65,8 +65,8 @@ constexpr std::array<PanelLayout, 3> Panels { {
 constexpr int PanelIndent = 3;
 
 // The longest texts of real games, which the status line's font is chosen to hold whole: a
-// finished game, failed attempts and minutes beyond what a player reaches. A longer text shrinks
-// only its own panel's text.
+// finished game, 999 failed attempts (players rarely pass a few hundred) and 999:59. A longer
+// text shrinks only its own panel's text.
 constexpr int MostFailedAttemptsShown = 999;
 constexpr int MostMinutesShown = 999;
 constexpr int LastSecond = 59;

@@ -118,8 +118,9 @@ class Weston:
         picture = subprocess.run(["convert", os.path.join(folder, name), "ppm:-"], check=True,
                                  capture_output=True).stdout
         shutil.rmtree(folder)
-        _, width, _, _, pixels = picture.split(maxsplit=4)
-        return int(width), pixels
+        # One whitespace byte ends the header; the pixels may begin with what looks like another.
+        header = re.match(rb"P6\s+(\d+)\s+\d+\s+255\s", picture)
+        return int(header.group(1)), picture[header.end():]
 
     def frame_buttons(self, title):
         """How many buttons the frame of the window titled title shows: the glyphs in the right

@@ -32,6 +32,8 @@ test_packages=(
     googletest libgtest-dev libgmock-dev
     xvfb xauth xdotool x11-utils x11-apps imagemagick libxcb1-dev openbox wmctrl
     pulseaudio pulseaudio-utils sox fluidsynth abcmidi
+    pipewire wireplumber pipewire-pulse dbus
+    at-spi2-core python3-pyatspi
     weston qt6-wayland
     desktop-file-utils appstream man-db dpkg-dev file python3
     clang libclang-rt-14-dev
@@ -126,10 +128,24 @@ package)
     install_missing "${build_packages[@]}" "${package_packages[@]}"
     # Built with the flags Debian builds its own packages with: hardening, reproducible paths.
     export DEB_BUILD_MAINT_OPTIONS=hardening=+all
+    # One commit gives one package, byte for byte, wherever and whenever it is built: every time
+    # recorded in it (the resources' in the program, rcc's; the files' in the archive, cpack's)
+    # is the commit's, or the changelog's outside a git checkout.
+    if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
+        SOURCE_DATE_EPOCH="$(git log -1 --format=%ct 2>/dev/null ||
+            dpkg-parsechangelog -l packaging/changelog -STimestamp)"
+    fi
+    export SOURCE_DATE_EPOCH
+    # What was built for another time is built again.
+    epoch_stamp=build-deb/source-date-epoch
+    if [ -f "$epoch_stamp" ] && [ "$(cat "$epoch_stamp")" != "$SOURCE_DATE_EPOCH" ]; then
+        cmake --build build-deb --target clean
+    fi
     configure_and_build build-deb -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
         -DBRIVANDO_DEBIAN_PACKAGE=ON \
         -DCMAKE_CXX_FLAGS="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)" \
         -DCMAKE_EXE_LINKER_FLAGS="$(dpkg-buildflags --get LDFLAGS)"
+    echo "$SOURCE_DATE_EPOCH" >"$epoch_stamp"
     (cd build-deb && cpack -G DEB)
     # Info tags are shown; any warning or error fails.
     lintian --fail-on error,warning --display-info build-deb/brivando_*.deb

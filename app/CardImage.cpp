@@ -1,14 +1,83 @@
 #include "CardImage.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QMouseEvent>
 #include <QPainter>
+
+#include <utility>
+
+namespace {
+
+// A card as screen readers see it: a button (a plain widget would be a "filler", which they
+// skip), checked once turned and unavailable once found; pressing it turns it as a click does.
+class CardAccessible : public QAccessibleWidget
+{
+public:
+    explicit CardAccessible(CardImage *card)
+        : QAccessibleWidget(card, QAccessible::Button)
+    { }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        const CardImage::Showing showing = card()->showing();
+        state.checkable = true;
+        state.checked = showing != CardImage::Showing::Back;
+        state.disabled = state.disabled || showing == CardImage::Showing::FoundMarker;
+        return state;
+    }
+
+    QStringList actionNames() const override { return { pressAction() }; }
+
+    void doAction(const QString &name) override
+    {
+        if (name == pressAction())
+            Q_EMIT card()->clicked(card()->Tag());
+    }
+
+private:
+    CardImage *card() const { return static_cast<CardImage *>(widget()); }
+};
+
+QAccessibleInterface *cardAccessible(const QString &className, QObject *object)
+{
+    if (className == QLatin1String(CardImage::staticMetaObject.className()))
+        return new CardAccessible(static_cast<CardImage *>(object));
+    return nullptr;
+}
+
+} // namespace
 
 CardImage::CardImage(int tag, QWidget *parent)
     : QWidget(parent)
     , m_tag(tag)
 {
+    // Asked only once accessibility is on, when a screen reader looks.
+    static const bool accessible = (QAccessible::installFactory(cardAccessible), true);
+    Q_UNUSED(accessible);
     setFixedSize(Size, Size);
     setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void CardImage::setShowing(Showing showing)
+{
+    if (showing == m_showing)
+        return;
+    const Showing before = std::exchange(m_showing, showing);
+    if (!QAccessible::isActive())
+        return;
+    // One change to an event: the AT-SPI bridge announces only the first it finds in one.
+    const auto announce = [this](void (*mark)(QAccessible::State &)) {
+        QAccessible::State changed;
+        mark(changed);
+        QAccessibleStateChangeEvent event(this, changed);
+        QAccessible::updateAccessibility(&event);
+    };
+    if ((before == Showing::Back) != (showing == Showing::Back))
+        announce([](QAccessible::State &changed) { changed.checked = true; });
+    if ((before == Showing::FoundMarker) != (showing == Showing::FoundMarker))
+        announce([](QAccessible::State &changed) { changed.disabled = true; });
 }
 
 QPixmap &CardImage::bitmap()

@@ -15,7 +15,19 @@ public:
 
     CardImage(int tag, QWidget *parent = nullptr);
 
+    // What the card shows, which screen readers hear as its state: face down it can be
+    // pressed, turned it is checked, found it is out of play.
+    enum class Showing
+    {
+        Back,
+        Face,
+        FoundMarker
+    };
+
     int Tag() const { return m_tag; }
+
+    Showing showing() const { return m_showing; }
+    void setShowing(Showing showing);
 
     // The card's bitmap. A new one is white, as the picture lists expect.
     QPixmap &bitmap();
@@ -35,4 +47,5 @@ private:
     int m_tag;
     QPixmap m_bitmap;
     bool m_leftPressed = false;
+    Showing m_showing = Showing::Back;
 };

@@ -13,9 +13,11 @@
 #include "history/TFrmHistorial.h"
 #include "music/TFrmConfigurar.h"
 #include "platform/forms/ApplicationErrorBox.h"
+#include "platform/forms/ClientFrame.h"
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -60,9 +62,10 @@ constexpr std::array<PanelLayout, 3> Panels { {
 // known when the font is chosen.
 constexpr int PanelIndent = 3;
 
-// The longest texts the status line is made to hold whole: a finished game, failed attempts
-// and minutes beyond what a player reaches.
-constexpr int MostFailedAttemptsShown = 99999;
+// The longest texts of real games, which the status line's font is chosen to hold whole: a
+// finished game, 999 failed attempts (players rarely pass a few hundred) and 999:59. A longer
+// text shrinks only its own panel's text.
+constexpr int MostFailedAttemptsShown = 999;
 constexpr int MostMinutesShown = 999;
 constexpr int LastSecond = 59;
 
@@ -128,6 +131,7 @@ TFrmPrincipal::TFrmPrincipal(ApplicationState &app, QWidget *parent)
 {
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
         | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    ClientFrame::frameWhereNeeded(this);
     // The larger sizes follow the first frame (ProgramWindows).
     setWindowIcon(ApplicationIcon::upTo(ApplicationIcon::SmallSizesUpTo));
     createBoard();
@@ -208,6 +212,22 @@ void TFrmPrincipal::fitStatusFont()
     const QFont font
         = StatusLineFont::fitting(desktop, texts, m_panels[0]->contentsRect().height());
     m_panels[0]->parentWidget()->setFont(font);
+    for (QLabel *panel : m_panels)
+        fitPanelText(panel);
+}
+
+void TFrmPrincipal::fitPanelText(QLabel *panel)
+{
+    const QFont line = panel->parentWidget()->font();
+    const int room = panel->contentsRect().width() - panel->indent();
+    if (QFontMetrics(line).horizontalAdvance(panel->text()) <= room) {
+        // Back to the line's font once the text fits it again.
+        if (panel->testAttribute(Qt::WA_SetFont))
+            panel->setFont(QFont());
+        return;
+    }
+    panel->setFont(
+        StatusLineFont::fitting(line, { { panel->text(), room } }, panel->contentsRect().height()));
 }
 
 void TFrmPrincipal::changeEvent(QEvent *event)
@@ -261,8 +281,11 @@ void TFrmPrincipal::FormCreate()
 {
     m_Acercade1->setText(QStringLiteral("About Brivando..."));
     // The whole board and status bar stay visible under any frame: the client area is fixed
-    // and the window manager adds its frame around it.
-    setFixedSize(ClientWidth, menuBar()->sizeHint().height() + ClientHeight);
+    // and the window manager adds its frame around it (or the window's own frame, where it
+    // draws one, sits above it).
+    const QMargins frame = contentsMargins();
+    setFixedSize(ClientWidth + frame.left() + frame.right(),
+        frame.top() + menuBar()->sizeHint().height() + ClientHeight + frame.bottom());
     // The title is the application's name; no display name is set, as Qt would add it to
     // every dialog's title.
     setWindowTitle(QString::fromLatin1(Title));
@@ -366,8 +389,12 @@ void TFrmPrincipal::Verhistorialdejugadas1Click()
 
 void TFrmPrincipal::HowToPlay1Click()
 {
-    ApplicationErrorBox::run(
-        [this] { QMessageBox::information(this, QStringLiteral("How To Play"), HowToPlayText); });
+    ApplicationErrorBox::run([this] {
+        QMessageBox box(QMessageBox::Information, QStringLiteral("How To Play"), HowToPlayText,
+            QMessageBox::Ok, this);
+        ClientFrame::frameWhereNeeded(&box);
+        box.exec();
+    });
 }
 
 void TFrmPrincipal::Acercade1Click()
@@ -390,6 +417,7 @@ void TFrmPrincipal::showBack(int tag)
     m_cards.at(tag)->clearPicture();
     showFromList(*m_ImageList2, 0, tag);
     m_cards.at(tag)->setAccessibleName(cardName(tag, QStringLiteral("face down")));
+    m_cards.at(tag)->setShowing(CardImage::Showing::Back);
     m_cards.at(tag)->repaint();
 }
 
@@ -397,6 +425,7 @@ void TFrmPrincipal::showFace(int tag, int face, Repaint repaint)
 {
     showFromList(*m_ImageList1, face, tag);
     m_cards.at(tag)->setAccessibleName(cardName(tag, faceName(face)));
+    m_cards.at(tag)->setShowing(CardImage::Showing::Face);
     if (repaint == Repaint::Now)
         m_cards.at(tag)->repaint();
     else
@@ -408,12 +437,15 @@ void TFrmPrincipal::showFoundMarker(int tag)
     m_cards.at(tag)->clearPicture();
     showFromList(*m_ImageList2, 1, tag);
     m_cards.at(tag)->setAccessibleName(cardName(tag, QStringLiteral("found")));
+    m_cards.at(tag)->setShowing(CardImage::Showing::FoundMarker);
     m_cards.at(tag)->repaint();
 }
 
 void TFrmPrincipal::setStatusText(int panel, const QString &text)
 {
-    m_panels.at(panel)->setText(text);
+    QLabel *label = m_panels.at(panel);
+    label->setText(text);
+    fitPanelText(label);
 }
 
 void TFrmPrincipal::stopClock()

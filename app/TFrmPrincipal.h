@@ -54,6 +54,8 @@ private:
     void createBoard();
     void createStatusBar();
     void fitStatusFont();
+    // A text longer than any of a real game's shrinks in its own panel only, never cut.
+    void fitPanelText(QLabel *panel);
     void createMenus();
 
     // Handlers, each run through the application's error box.

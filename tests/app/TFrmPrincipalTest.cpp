@@ -164,7 +164,9 @@ private Q_SLOTS:
         QVERIFY(!m_window->statusBar()->isSizeGripEnabled());
     }
 
-    void statusLineShowsItsWidestTextsWhole_data()
+    // The line's font holds the texts of real games, at the desktop's own size wherever they
+    // fit it; a longer text shrinks its own panel's text only, and nothing is ever cut.
+    void statusLineShowsItsTextsWhole_data()
     {
         QTest::addColumn<int>("desktopPointSize");
         QTest::newRow("desktop default") << 0;
@@ -172,7 +174,7 @@ private Q_SLOTS:
         QTest::newRow("14 pt") << 14;
         QTest::newRow("16 pt") << 16;
     }
-    void statusLineShowsItsWidestTextsWhole()
+    void statusLineShowsItsTextsWhole()
     {
         QFETCH(int, desktopPointSize);
         const QFont desktopDefault = QApplication::font();
@@ -186,17 +188,69 @@ private Q_SLOTS:
         TFrmPrincipal window(*m_app);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        const QStringList widest { u"Occurrences found: 20/20    "_s, u"Failed attempts: 99999"_s,
-            u"Elapsed time: 999:59"_s };
-        for (int panel = 0; panel < 3; ++panel) {
-            QLabel *label = window.statusPanel(panel);
-            label->setText(widest.at(panel));
-            QVERIFY2(label->sizeHint().width() <= label->width(), qPrintable(label->text()));
-            QVERIFY2(label->sizeHint().height() <= label->height(), qPrintable(label->text()));
-            // Never larger than the desktop's own font.
-            QVERIFY(QFontInfo(label->font()).pixelSize()
-                <= QFontInfo(QApplication::font()).pixelSize());
+        const auto pixelSize
+            = [](const QWidget *widget) { return QFontInfo(widget->font()).pixelSize(); };
+        const int line = pixelSize(window.statusPanel(0)->parentWidget());
+        QVERIFY(line <= QFontInfo(QApplication::font()).pixelSize());
+        if (desktopPointSize == 0) {
+            // Qt's default font: the status line reads at the size of the menus above it.
+            QCOMPARE(line, pixelSize(window.menuBar()));
         }
+        // Each panel's text whole, and at the line's size unless the panel is named.
+        const auto check = [&](const char *when, int shrunk = -1) {
+            for (int panel = 0; panel < 3; ++panel) {
+                const QLabel *label = window.statusPanel(panel);
+                const QString what = QString::fromLatin1(when) + u": "_s + label->text();
+                QVERIFY2(label->sizeHint().width() <= label->width(), qPrintable(what));
+                QVERIFY2(label->sizeHint().height() <= label->height(), qPrintable(what));
+                // At 6 pt the line is already at the smallest readable size, which holds them.
+                if (panel == shrunk && desktopPointSize != 6)
+                    QVERIFY2(pixelSize(label) < line, qPrintable(what));
+                else if (panel != shrunk)
+                    QCOMPARE(pixelSize(label), line);
+            }
+        };
+        check("a new game");
+
+        GameState &game = m_app->game;
+        const auto missAfter = [&](int failedAttempts) {
+            game.FailedAttempts = failedAttempts;
+            QTest::mouseClick(window.card(0), Qt::LeftButton);
+            QTest::mouseClick(window.card(missFor(0)), Qt::LeftButton);
+            rightReleaseAt(window.card(0), QPoint(5, 5));
+        };
+        // The clock ticks when the test says.
+        window.Timer1()->stop();
+        const auto tickAt = [&](int minutes, int seconds) {
+            game.Minutes = minutes;
+            game.Seconds = seconds;
+            QVERIFY(QMetaObject::invokeMethod(window.Timer1(), "timeout"));
+        };
+        missAfter(998);
+        QCOMPARE(window.statusPanel(1)->text(), u"Failed attempts: 999"_s);
+        tickAt(999, 58);
+        QCOMPARE(window.statusPanel(2)->text(), u"Elapsed time: 999:59"_s);
+        check("the longest texts of a real game");
+        missAfter(999);
+        check("past them", 1);
+        missAfter(99998);
+        QCOMPARE(window.statusPanel(1)->text(), u"Failed attempts: 99999"_s);
+        check("far past them", 1);
+        tickAt(9999, 59);
+        QCOMPARE(window.statusPanel(2)->text(), u"Elapsed time: 10000:00"_s);
+        for (int panel = 0; panel < 3; ++panel) {
+            const QLabel *label = window.statusPanel(panel);
+            QVERIFY2(label->sizeHint().width() <= label->width(), qPrintable(label->text()));
+        }
+        // A new game's texts fit the line's font again.
+        window.findChild<QAction *>(u"Iniciarjuego1"_s)->trigger();
+        check("the next game");
+        game.PairsFound = GameState::PairCount - 1;
+        QTest::mouseClick(window.card(0), Qt::LeftButton);
+        QTest::mouseClick(window.card(partnerOf(0)), Qt::LeftButton);
+        QCOMPARE(window.statusPanel(0)->text(), u"Occurrences found: 20/20    "_s);
+        check("a finished game");
+
         QCOMPARE(window.statusBar()->height(), TFrmPrincipal::StatusBarHeight);
         QCOMPARE(window.board()->size(), QSize(736, 488 - TFrmPrincipal::StatusBarHeight));
         QCOMPARE(window.width(), m_window->width());
@@ -367,6 +421,63 @@ private Q_SLOTS:
         rightReleaseAt(card(first), QPoint(5, 5));
         QCOMPARE(spoken(card(first)), place(first) + u"face down"_s);
         QCOMPARE(spoken(card(second)), place(second) + u"face down"_s);
+    }
+
+    // A button a screen reader offers to press, whose state follows the card.
+    void cardsTellScreenReadersTheyCanBePressedAndHowTheyLie()
+    {
+        const auto accessible = [this](int tag) {
+            return QAccessible::queryAccessibleInterface(m_window->card(tag));
+        };
+        // The state as a screen reader words it.
+        const auto heard = [&](int tag) {
+            const QAccessible::State state = accessible(tag)->state();
+            if (!state.checkable)
+                return u"not a card"_s;
+            if (state.disabled)
+                return state.checked ? u"found"_s : u"unavailable"_s;
+            return state.checked ? u"turned"_s : u"face down"_s;
+        };
+        for (int tag = 0; tag < GameState::CardCount; ++tag) {
+            QCOMPARE(accessible(tag)->role(), QAccessible::Button);
+            QCOMPARE(heard(tag), u"face down"_s);
+        }
+        const auto press = [&](int tag) {
+            QAccessibleActionInterface *actions = accessible(tag)->actionInterface();
+            QVERIFY(actions);
+            QCOMPARE(
+                actions->actionNames(), QStringList { QAccessibleActionInterface::pressAction() });
+            actions->doAction(QAccessibleActionInterface::pressAction());
+        };
+
+        // Pressed as a screen reader presses it, a card turns as a click turns it.
+        const int partner = partnerOf(0);
+        press(0);
+        QCOMPARE(m_app->game.TurnedCount, 1);
+        QCOMPARE(heard(0), u"turned"_s);
+        QCOMPARE(heard(partner), u"face down"_s);
+        press(partner);
+        QCOMPARE(heard(partner), u"turned"_s);
+        rightReleaseAt(m_window->card(0), QPoint(5, 5));
+        QCOMPARE(heard(0), u"found"_s);
+        QCOMPARE(heard(partner), u"found"_s);
+
+        // A miss turns back face down.
+        int first = 0;
+        while (m_app->game.Board[first].FaceUp)
+            ++first;
+        int second = first + 1;
+        while (m_app->game.Board[second].FaceUp
+            || m_app->game.Board[second].Face == m_app->game.Board[first].Face)
+            ++second;
+        QTest::mouseClick(m_window->card(first), Qt::LeftButton);
+        QTest::mouseClick(m_window->card(second), Qt::LeftButton);
+        QCOMPARE(heard(first), u"turned"_s);
+        QCOMPARE(heard(second), u"turned"_s);
+        rightReleaseAt(m_window->card(first), QPoint(5, 5));
+        QCOMPARE(heard(first), u"face down"_s);
+        QCOMPARE(heard(second), u"face down"_s);
+        QCOMPARE(heard(0), u"found"_s);
     }
 
     void pairShowsFoundMarkers()

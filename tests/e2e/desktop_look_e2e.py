@@ -6,7 +6,8 @@ text whole, inside its frame, with the board keeping its designed size.
 
 The desktop font reaches Qt through the KDE platform theme built into Qt, which reads the font
 from a kdeglobals file in the private XDG_CONFIG_HOME; the menu bar, which follows the desktop
-font, shows that it took effect.
+font, shows that it took effect. At Qt's own default font, where a real game's texts fit, the
+status line's text is as large as the menus'.
 
     desktop_look_e2e.py PROGRAM [SCREENSHOT_FOLDER]
 """
@@ -51,6 +52,13 @@ def ink(screen, x, y):
     return all(channel < INK_BELOW for channel in screen.pixel(x, y))
 
 
+def ink_height(screen, left, top, width, height):
+    """How many rows the text in a rectangle spans, from its highest ink to its lowest."""
+    rows = [y for y in range(top, top + height)
+            if any(ink(screen, x, y) for x in range(left, left + width))]
+    return rows[-1] - rows[0] + 1 if rows else 0
+
+
 def panel_problem(screen, left, top, width):
     """What is wrong with the text of one panel: none at all, or ink on the panel's inner edge,
     where a text too large for it is cut."""
@@ -90,6 +98,21 @@ def check_window_icon(session, window):
         sides = icon_sides(session, window)
 
 
+def check_status_text_size(screen, x, y, width, board_top, status_top):
+    """At Qt's own default font the status line's texts fit at the desktop's size: they read as
+    large as the menus. "File Audio History Help" and "Failed attempts: 0" and "Elapsed time:
+    00:00" all reach from an ascender (l, d) down to a descender (p, y), so their text spans as
+    many rows only at the same pixel size."""
+    menus = ink_height(screen, x, y, width, board_top - y)
+    for index in (1, 2):
+        left, panel_width = PANELS[index]
+        panel = ink_height(screen, x + left + FRAME, status_top + FRAME, panel_width - 2 * FRAME,
+                           STATUS_BAR_HEIGHT - 2 * FRAME)
+        if panel != menus:
+            fail(f"default font: the text of status panel {index} spans {panel} px, the menus'"
+                 f" {menus} px")
+
+
 def check_point_size(program, point_size, screenshot_folder):
     name = f"{point_size} pt" if point_size else "default font"
     session = XSession()
@@ -114,6 +137,8 @@ def check_point_size(program, point_size, screenshot_folder):
             problem = panel_problem(screen, x + left, status_top, panel_width)
             if problem:
                 fail(f"{name}: status panel {index} {problem}")
+        if point_size is None:
+            check_status_text_size(screen, x, y, width, top, status_top)
         return top - y
     finally:
         session.close()

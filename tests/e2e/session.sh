@@ -2,15 +2,25 @@
 # shellcheck shell=bash
 # The one launcher of the private sessions the tests and benchmarks run the program in: a
 # folder of its own for HOME and the XDG folders, an Xvfb server, optionally the openbox window
-# manager and a PulseAudio daemon of its own with a null sink named "test". Everything started
-# is ended, and the folder removed, when the session ends.
+# manager, a D-Bus session bus and a sound server of its own. Everything started is ended, and
+# the folder removed, when the session ends.
+#
+# The sound server is the one BRIVANDO_SOUND_SERVER names:
+#   pulseaudio (the default)  a PulseAudio daemon with a null sink named "test";
+#   pipewire                  PipeWire as Debian 12's GNOME desktop runs it: pipewire,
+#                             wireplumber and pipewire-pulse on a session bus of their own, the
+#                             sink wireplumber makes when there is no device, "auto_null".
+# Either way clients reach it through PulseAudio's protocol, and SOUND_SINK holds the sink's
+# name (its monitor, "$SOUND_SINK.monitor", records what is played).
 #
 # Sourced by a script, which then starts what it needs; the session ends when the script exits:
 #   source session.sh; start_sound_server; start_x_server; start_window_manager
 # Run as a command:
-#   session.sh [--window-manager] [--sound] [--size WIDTHxHEIGHT] -- COMMAND [ARGUMENT...]
-#       runs the command in the session and ends with its status;
-#   session.sh [--window-manager] [--sound] [--size WIDTHxHEIGHT] --serve
+#   session.sh [--window-manager] [--sound] [--pipewire] [--session-bus] [--size WIDTHxHEIGHT]
+#              -- COMMAND [ARGUMENT...]
+#       runs the command in the session and ends with its status (--pipewire: --sound with
+#       BRIVANDO_SOUND_SERVER=pipewire);
+#   session.sh [the same options] --serve
 #       prints the path of a file that holds the session's environment (NAME=VALUE, each ended
 #       by a NUL byte) once everything accepts clients, and keeps the session until its
 #       standard input closes.
@@ -39,7 +49,8 @@ chmod 700 "$XDG_RUNTIME_DIR"
 # A pinned environment: no desktop platform theme or scaling, no outside display, sound server
 # or session bus.
 unset PULSE_SERVER QT_QPA_PLATFORM QT_QPA_PLATFORMTHEME QT_SCALE_FACTOR XDG_CURRENT_DESKTOP \
-    DBUS_SESSION_BUS_ADDRESS WAYLAND_DISPLAY DISPLAY
+    DBUS_SESSION_BUS_ADDRESS WAYLAND_DISPLAY DISPLAY PIPEWIRE_REMOTE PIPEWIRE_RUNTIME_DIR \
+    SOUND_SINK
 
 wait_for() { # seconds, command...
     local tries=$(($1 * 10))
@@ -50,28 +61,84 @@ wait_for() { # seconds, command...
     done
 }
 
-# As root PulseAudio warns that it is meant for users; --system=no keeps it a per-user daemon
-# in our runtime folder. Its process is sound_server_pid, and the last in pids when this
-# returns.
+# A D-Bus session bus of the session's own, as a desktop session has one: wireplumber needs it,
+# and the accessibility bus of screen readers is found through it.
+start_session_bus() {
+    [[ -z ${DBUS_SESSION_BUS_ADDRESS:-} ]] || return 0
+    dbus-daemon --session --nofork --address="unix:path=$work/bus" --print-address=3 \
+        3>"$work/bus-address" >"$work/dbus.log" 2>&1 &
+    pids+=($!)
+    # The address is written once the bus accepts clients.
+    wait_for 10 grep -q . "$work/bus-address" ||
+        { echo "dbus-daemon did not start" >&2; cat "$work/dbus.log" >&2; exit 1; }
+    DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$work/bus-address")
+    export DBUS_SESSION_BUS_ADDRESS
+}
+
+# The sound server BRIVANDO_SOUND_SERVER names. Its process (pipewire-pulse for PipeWire, the
+# one its clients talk to) is sound_server_pid, and the last in pids when this returns.
 start_sound_server() {
-    # A client that finds no server must not start one of its own (which would have no "test"
+    # A client that finds no server must not start one of its own (which would have no such
     # sink) while restart_sound_server has the server away.
     mkdir -p "$XDG_CONFIG_HOME/pulse"
     echo "autospawn = no" >"$XDG_CONFIG_HOME/pulse/client.conf"
+    case ${BRIVANDO_SOUND_SERVER:-pulseaudio} in
+    pulseaudio) start_pulseaudio ;;
+    pipewire) start_pipewire ;;
+    *) echo "session.sh: no sound server named '$BRIVANDO_SOUND_SERVER'" >&2 && exit 2 ;;
+    esac
+}
+
+# As root PulseAudio warns that it is meant for users; --system=no keeps it a per-user daemon
+# in our runtime folder.
+start_pulseaudio() {
+    SOUND_SINK=test
+    export SOUND_SINK
     pulseaudio -n --daemonize=no --system=no --exit-idle-time=-1 --disallow-exit \
-        --load="module-null-sink sink_name=test" --load=module-native-protocol-unix \
+        --load="module-null-sink sink_name=$SOUND_SINK" --load=module-native-protocol-unix \
         >"$work/pulseaudio.log" 2>&1 &
     sound_server_pid=$!
+    sound_server_pids=("$sound_server_pid")
     pids+=("$sound_server_pid")
     wait_for 10 pactl info || { echo "PulseAudio did not start" >&2; cat "$work/pulseaudio.log" >&2; exit 1; }
-    pactl set-default-sink test
+    pactl set-default-sink "$SOUND_SINK"
+}
+
+# pipewire first: wireplumber and pipewire-pulse connect to it once, at their start.
+start_pipewire() {
+    SOUND_SINK=auto_null
+    export SOUND_SINK
+    start_session_bus
+    sound_server_pids=()
+    local program
+    for program in pipewire wireplumber pipewire-pulse; do
+        "$program" >>"$work/pipewire.log" 2>&1 &
+        sound_server_pids+=($!)
+        pids+=($!)
+        # Its socket file may be left from a server restart_sound_server ended: wait for an answer.
+        if [[ $program == pipewire ]]; then
+            wait_for 10 pw-cli info 0 ||
+                { echo "pipewire did not start" >&2; cat "$work/pipewire.log" >&2; exit 1; }
+        fi
+    done
+    sound_server_pid=${sound_server_pids[-1]}
+    # Ready when the session manager has made the sink and made it the default.
+    wait_for 20 eval 'pactl get-default-sink | grep -qx "$SOUND_SINK"' ||
+        { echo "PipeWire did not start" >&2; cat "$work/pipewire.log" >&2; exit 1; }
 }
 
 # Ends the server as a crash would (its clients lose their streams at once) and starts a fresh
-# one, as a desktop does after a crash or an update.
+# one, as a desktop does after a crash or an update. Under PipeWire all three go: the sink goes
+# with them, and comes back.
 restart_sound_server() {
-    kill -KILL "$sound_server_pid"
-    wait "$sound_server_pid" 2>/dev/null || true
+    local pid
+    # wireplumber and pipewire-pulse may already have left with pipewire.
+    for pid in "${sound_server_pids[@]}"; do
+        kill -KILL "$pid" 2>/dev/null || true
+    done
+    for pid in "${sound_server_pids[@]}"; do
+        wait "$pid" 2>/dev/null || true
+    done
     start_sound_server
 }
 
@@ -109,11 +176,13 @@ start_window_manager() {
 # Run as a command rather than sourced.
 if [[ ${BASH_SOURCE[0]} == "$0" ]]; then
     set -euo pipefail
-    window_manager=false sound=false size=1280x1024 serve=false
+    window_manager=false sound=false session_bus=false size=1280x1024 serve=false
     while (($# > 0)); do
         case $1 in
         --window-manager) window_manager=true ;;
         --sound) sound=true ;;
+        --pipewire) sound=true && export BRIVANDO_SOUND_SERVER=pipewire ;;
+        --session-bus) session_bus=true ;;
         --size) size=$2 && shift ;;
         --serve) serve=true ;;
         --) shift && break ;;
@@ -121,6 +190,7 @@ if [[ ${BASH_SOURCE[0]} == "$0" ]]; then
         esac
         shift
     done
+    if $session_bus; then start_session_bus; fi
     if $sound; then start_sound_server; fi
     start_x_server "$size"
     if $window_manager; then start_window_manager; fi

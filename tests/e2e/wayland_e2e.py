@@ -4,6 +4,13 @@ of the protocol what the compositor was told: the main window's toplevel has the
 "Brivando" and the app id of the desktop entry's base name, it maps, and the program stays up
 with nothing on stderr.
 
+weston leaves the window frame to the program, as GNOME's Mutter does. From screenshots of the
+frames, where weston's scene graph places the windows: the main window's frame offers only the
+minimise and close buttons, and How To Play's only the close button, neither a maximise button
+(the windows cannot grow). How To Play is opened through the accessibility bus (on a D-Bus
+session bus of the test's own), as weston here has no input devices; so this runs with Debian's
+Python, where python3-pyatspi installs.
+
     wayland_e2e.py PROGRAM DESKTOP_ENTRY
 """
 
@@ -13,6 +20,7 @@ import shutil
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 TITLE = "Brivando"
@@ -22,6 +30,11 @@ START_TIMEOUT = 20
 STAY_UP_SECONDS = 3
 
 REQUEST = re.compile(r"\[proto\] client (\S+) rq (\w+)@(\d+)\.(\w+)\((.*)\)$")
+# A window in weston's scene graph: its title and where its surface lies on the screen.
+VIEW = re.compile(r"top-level window '(.*)'.*\n\s*position: \((-?\d+), (-?\d+)\) -> \((-?\d+), (-?\d+)\)")
+FRAME_HEIGHT = 30  # the title bar at the top of a window's surface, Qt's or the program's
+BUTTONS_WIDTH = 100  # the frame's buttons lie this far from its right end, its title further left
+INK_BELOW = 215  # a frame's glyphs, also those of an inactive window, against its light grey
 
 
 def fail(message):
@@ -69,7 +82,8 @@ def toplevels(log_text):
 
 
 class Weston:
-    """A headless weston on a socket of its own, logging every protocol request."""
+    """A headless weston on a socket of its own, logging every protocol request, with its debug
+    protocol on: its scene graph and screenshots can be read."""
 
     def __init__(self):
         self.runtime = tempfile.mkdtemp(prefix="brivando-wayland-")
@@ -77,9 +91,10 @@ class Weston:
         env = {name: value for name, value in os.environ.items()
                if name not in ("DISPLAY", "WAYLAND_DISPLAY", "WAYLAND_SOCKET")}
         env["XDG_RUNTIME_DIR"] = self.runtime
+        self.env = dict(env, WAYLAND_DISPLAY=SOCKET)
         self.process = subprocess.Popen(
             ["weston", "--backend=headless-backend.so", "--use-pixman", "--width=1280", "--height=1024",
-             f"--socket={SOCKET}", "--idle-time=0", "--no-config",
+             f"--socket={SOCKET}", "--idle-time=0", "--no-config", "--debug",
              "--logger-scopes=log,proto", f"--log={self.log}"],
             env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         deadline = time.monotonic() + START_TIMEOUT
@@ -87,6 +102,43 @@ class Weston:
             if self.process.poll() is not None or time.monotonic() > deadline:
                 fail(f"weston did not start:\n{self.read_log()}")
             time.sleep(0.05)
+
+    def windows(self):
+        """Each top-level window's title and its surface's left, top, right and bottom."""
+        graph = subprocess.run(["weston-debug", "scene-graph"], env=self.env, capture_output=True,
+                               text=True, timeout=START_TIMEOUT).stdout
+        return {match[0]: tuple(int(value) for value in match[1:]) for match in VIEW.findall(graph)}
+
+    def screenshot(self):
+        """The screen's width and its pixels, each red, green, blue."""
+        folder = tempfile.mkdtemp(dir=self.runtime)
+        subprocess.run(["weston-screenshooter"], env=self.env, cwd=folder, check=True,
+                       timeout=START_TIMEOUT, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        (name,) = os.listdir(folder)
+        picture = subprocess.run(["convert", os.path.join(folder, name), "ppm:-"], check=True,
+                                 capture_output=True).stdout
+        shutil.rmtree(folder)
+        # One whitespace byte ends the header; the pixels may begin with what looks like another.
+        header = re.match(rb"P6\s+(\d+)\s+\d+\s+255\s", picture)
+        return int(header.group(1)), picture[header.end():]
+
+    def frame_buttons(self, title):
+        """How many buttons the frame of the window titled title shows: the glyphs in the right
+        end of its title bar, told apart by the gaps between them; None while it is not on the
+        screen."""
+        place = self.windows().get(title)
+        if place is None:
+            return None
+        _, top, right, _ = place
+        width, pixels = self.screenshot()
+
+        def ink(x, y):
+            offset = (y * width + x) * 3
+            return max(pixels[offset:offset + 3]) < INK_BELOW
+
+        inked = [any(ink(x, y) for y in range(top + 1, top + FRAME_HEIGHT - 1))
+                 for x in range(right - BUTTONS_WIDTH, right - 1)]
+        return sum(1 for i, column in enumerate(inked) if column and not any(inked[max(0, i - 2):i]))
 
     def read_log(self):
         try:
@@ -99,6 +151,71 @@ class Weston:
         self.process.terminate()
         self.process.wait()
         shutil.rmtree(self.runtime, ignore_errors=True)
+
+
+def session_bus(runtime):
+    """A D-Bus session bus of the test's own, for the accessibility bus; its process and
+    address."""
+    bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address=1",
+                            f"--address=unix:path={runtime}/bus"],
+                           stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+    address = bus.stdout.readline().strip()
+    if not address:
+        fail("dbus-daemon did not start")
+    return bus, address
+
+
+def wait_for_frame(weston, title, program):
+    """The buttons of a window's frame once two screenshots in a row agree on them."""
+    deadline = time.monotonic() + START_TIMEOUT
+    last = None
+    while time.monotonic() < deadline:
+        buttons = weston.frame_buttons(title)
+        if buttons and buttons == last:
+            return buttons
+        last = buttons
+        if program.poll() is not None:
+            fail(f"the program exited with {program.returncode} before '{title}' showed its frame")
+        time.sleep(0.1)
+    fail(f"no frame with buttons seen on the window '{title}' (windows: {weston.windows()})")
+
+
+def open_how_to_play(program):
+    """Help > How To Play..., chosen through the accessibility bus. The menu item answers once
+    the box it opens has closed, so it is chosen from a thread of its own."""
+    import pyatspi
+
+    def application():
+        for app in pyatspi.Registry.getDesktop(0):
+            if app is not None and app.get_process_id() == program.pid:
+                return app
+        return None
+
+    deadline = time.monotonic() + START_TIMEOUT
+    item = None
+    while item is None and time.monotonic() < deadline:
+        app = application()
+        if app is not None:
+            item = pyatspi.findDescendant(app, lambda node: node is not None
+                                          and node.name == "How To Play..."
+                                          and node.getRole() == pyatspi.ROLE_MENU_ITEM)
+        if item is None:
+            time.sleep(0.1)
+    if item is None:
+        fail("no menu item 'How To Play...' on the accessibility bus")
+    actions = item.queryAction()
+    names = [actions.getName(i) for i in range(actions.nActions)]
+    if "Press" not in names:
+        fail(f"the menu item 'How To Play...' offers {names}, no Press")
+    press = names.index("Press")
+
+    def choose():
+        try:
+            actions.doAction(press)
+        except Exception:  # noqa: BLE001 - the answer comes when the box closes, or never
+            pass
+
+    threading.Thread(target=choose, daemon=True).start()
 
 
 def program_environment(runtime, home):
@@ -137,16 +254,28 @@ def main():
         fail(f"no desktop entry {desktop_entry}")
 
     weston = Weston()
+    bus, bus_address = session_bus(weston.runtime)
+    # pyatspi reaches the bus of the environment it is imported in.
+    os.environ["DBUS_SESSION_BUS_ADDRESS"] = bus_address
     home = tempfile.mkdtemp(prefix="brivando-home-")
     stderr_path = os.path.join(home, "stderr")
     program = None
     try:
+        env = dict(program_environment(weston.runtime, home), DBUS_SESSION_BUS_ADDRESS=bus_address,
+                   QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
         with open(stderr_path, "wb") as stderr:
-            program = subprocess.Popen([program_path], env=program_environment(weston.runtime, home),
-                                       stdout=subprocess.DEVNULL, stderr=stderr)
+            program = subprocess.Popen([program_path], env=env, stdout=subprocess.DEVNULL, stderr=stderr)
         window = wait_for_main_window(weston, program)
         if window.app_id != expected_app_id:
             fail(f"the app id is {window.app_id!r}, not the desktop entry's {expected_app_id!r}")
+        # Only what each window can do: minimise and close the main window, close How To Play.
+        for title, expected, named in (("Brivando", 2, "minimise and close"),
+                                       ("How To Play", 1, "close")):
+            if title == "How To Play":
+                open_how_to_play(program)
+            buttons = wait_for_frame(weston, title, program)
+            if buttons != expected:
+                fail(f"the frame of '{title}' shows {buttons} buttons, not {expected} ({named})")
         time.sleep(STAY_UP_SECONDS)
         if program.poll() is not None:
             fail(f"the program exited with {program.returncode} after its window mapped")
@@ -154,12 +283,15 @@ def main():
             printed = stderr.read()
         if printed:
             fail(f"the program wrote to stderr:\n{printed}")
-        print(f"PASS: toplevel '{window.title}' with app id '{window.app_id}' mapped on Wayland "
-              f"and stayed up {STAY_UP_SECONDS} s with nothing on stderr")
+        print(f"PASS: toplevel '{window.title}' with app id '{window.app_id}' mapped on Wayland, "
+              "its frame with minimise and close, How To Play's with close, and stayed up "
+              f"{STAY_UP_SECONDS} s with nothing on stderr")
     finally:
         if program and program.poll() is None:
             program.kill()
             program.wait()
+        bus.terminate()
+        bus.wait()
         weston.close()
         shutil.rmtree(home, ignore_errors=True)
 

@@ -1,5 +1,6 @@
 // The player with its real audio driver, rendering into the private sound server that
-// with_sound_server.sh starts: a null sink named "test" whose monitor carries what is played.
+// with_sound_server.sh starts (PulseAudio or PipeWire): a sink, named in SOUND_SINK, whose
+// monitor carries what is played.
 
 #include "MidiBytes.h"
 #include "SongFolder.h"
@@ -37,8 +38,9 @@ double monitorRms(std::chrono::milliseconds duration)
     // parec may take a while to connect on a busy machine.
     constexpr int GiveUpMilliseconds = 10000;
     QProcess recorder;
+    const QString monitor = qEnvironmentVariable("SOUND_SINK") + u".monitor"_s;
     recorder.start(QStringLiteral("parec"),
-        { QStringLiteral("-d"), QStringLiteral("test.monitor"), QStringLiteral("--raw"),
+        { QStringLiteral("-d"), monitor, QStringLiteral("--raw"),
             QStringLiteral("--format=float32le"), QStringLiteral("--rate=%1").arg(SampleRate),
             QStringLiteral("--channels=%1").arg(Channels), QStringLiteral("--latency-msec=20") });
     if (!recorder.waitForStarted()) {

@@ -1,6 +1,7 @@
 #!/bin/bash
-# Runs a command with a private PulseAudio server of its own (a null sink named "test") as the
-# default sound server, and ends the server afterwards.
+# Runs a command with a private sound server of its own as the default sound server, and ends
+# the server afterwards: PulseAudio with a null sink, or PipeWire with
+# BRIVANDO_SOUND_SERVER=pipewire; SOUND_SINK names the sink.
 #
 # Usage: with_sound_server.sh <command> [arguments...]
 set -euo pipefail

@@ -1,7 +1,8 @@
 #!/bin/bash
-# End-to-end check of the background music: the real program plays into a PulseAudio null sink
-# of its own, on an X server of its own; the sink's monitor must carry music, and fall silent
-# within a quarter of a second of Audio > Stop Song.
+# End-to-end check of the background music: the real program plays into a sound server of its
+# own (PulseAudio, or PipeWire with BRIVANDO_SOUND_SERVER=pipewire), on an X server of its own;
+# the sink's monitor must carry music, and fall silent within a quarter of a second of
+# Audio > Stop Song.
 #
 # Usage: e2e_music.sh <path of the brivando program>
 set -euo pipefail
@@ -10,6 +11,9 @@ program=$1
 [[ -x $program ]] || { echo "no program at $program" >&2; exit 1; }
 
 readonly record_seconds=2
+# A recording from PipeWire's monitor takes about 2 s to start delivering: each one waits for
+# its samples rather than for the clock.
+readonly record_limit_seconds=20
 readonly music_rms=0.001    # -60 dBFS: the quietest song passage lies well above it
 readonly silence_rms=0.0001
 readonly startup_seconds=3
@@ -20,11 +24,21 @@ source "$(dirname "$0")/../e2e/sound-session.sh"
 start_sound_server
 start_x_server
 
+recorded() { # file, bytes
+    (($(stat -c %s "$1") >= $2))
+}
+
 # RMS of the sink's monitor over a few seconds, full scale 1.
 monitor_rms() {
-    timeout "$record_seconds" parec --latency-msec=20 -d test.monitor --raw \
-        --format=s16le --rate=44100 --channels=2 >"$work/recording.raw" || true
-    sox -t raw -r 44100 -e signed -b 16 -c 2 "$work/recording.raw" -n stat 2>&1 |
+    local bytes=$((record_seconds * 44100 * 4))
+    parec --latency-msec=20 -d "$SOUND_SINK.monitor" --raw --format=s16le --rate=44100 \
+        --channels=2 >"$work/recording.raw" &
+    local recorder=$!
+    wait_for "$record_limit_seconds" recorded "$work/recording.raw" "$bytes" || true
+    kill "$recorder" 2>/dev/null || true
+    wait "$recorder" 2>/dev/null || true
+    head -c "$bytes" "$work/recording.raw" |
+        sox -t raw -r 44100 -e signed -b 16 -c 2 - -n stat 2>&1 |
         awk '/RMS +amplitude/ { print $3 }'
 }
 
@@ -70,7 +84,8 @@ x, y, limit_ms = int(sys.argv[1]), int(sys.argv[2]), int(sys.argv[3])
 listen_after_seconds = 1.5
 sound_level = 4  # in 16-bit samples, -78 dBFS: anything louder counts as sound
 
-parec = subprocess.Popen(["parec", "--latency-msec=10", "-d", "test.monitor", "--raw",
+monitor = os.environ["SOUND_SINK"] + ".monitor"
+parec = subprocess.Popen(["parec", "--latency-msec=10", "-d", monitor, "--raw",
                           "--format=s16le", "--rate=44100", "--channels=2"],
                          stdout=subprocess.PIPE)
 def read_until(deadline):
@@ -84,7 +99,15 @@ def read_until(deadline):
                 last_sound = time.monotonic()
     return last_sound
 
-if read_until(time.monotonic() + 1.0) is None:
+def wait_for_sound(limit):
+    deadline = time.monotonic() + limit
+    while time.monotonic() < deadline:
+        if read_until(time.monotonic() + 0.1) is not None:
+            return True
+    return False
+
+# The recording may take a while to start (PipeWire's does).
+if not wait_for_sound(20):
     sys.exit("FAIL: no music before Stop Song")
 subprocess.run(["xdotool", "mousemove", "--sync", str(x + 12), str(y + 10), "click", "1"])
 time.sleep(0.3)

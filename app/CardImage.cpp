@@ -80,15 +80,9 @@ void CardImage::setShowing(Showing showing)
         announce([](QAccessible::State &changed) { changed.disabled = true; });
 }
 
-QPixmap &CardImage::bitmap()
+void CardImage::setBitmap(const QPixmap &bitmap)
 {
-    if (m_bitmap.isNull()) {
-        const qreal ratio = devicePixelRatioF();
-        m_bitmap = QPixmap(QSize(Size, Size) * ratio);
-        m_bitmap.setDevicePixelRatio(ratio);
-        m_bitmap.fill(Qt::white);
-    }
-    return m_bitmap;
+    m_bitmap = bitmap;
 }
 
 void CardImage::clearPicture()
@@ -100,7 +94,7 @@ void CardImage::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     if (m_bitmap.isNull())
-        painter.fillRect(rect(), Qt::white);
+        painter.fillRect(rect(), Blank);
     else
         painter.drawPixmap(0, 0, m_bitmap);
 }

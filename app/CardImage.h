@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QPixmap>
 #include <QWidget>
 
@@ -29,9 +30,9 @@ public:
     Showing showing() const { return m_showing; }
     void setShowing(Showing showing);
 
-    // The card's bitmap. A new one is white, as the picture lists expect.
-    QPixmap &bitmap();
-    // Drops the bitmap, so the next use starts from a fresh white one.
+    // The card is white until it is given a bitmap to show.
+    static constexpr QColor Blank = QColor(255, 255, 255);
+    void setBitmap(const QPixmap &bitmap);
     void clearPicture();
 
 Q_SIGNALS:

@@ -17,6 +17,7 @@ PictureList::PictureList(const QStringList &resourcePaths, QColor background)
     : m_paths(resourcePaths)
     , m_background(background)
     , m_loaded(resourcePaths.size())
+    , m_composed(resourcePaths.size())
 { }
 
 const QPixmap &PictureList::picture(int index, qreal devicePixelRatio) const
@@ -30,14 +31,19 @@ const QPixmap &PictureList::picture(int index, qreal devicePixelRatio) const
     return loaded;
 }
 
-void PictureList::GetBitmap(int index, QPixmap &bitmap) const
+QPixmap PictureList::pictureOver(int index, QColor under, qreal devicePixelRatio) const
 {
     if (index < 0 || index >= m_paths.size())
-        return;
-    QPainter painter(&bitmap);
-    const QRectF target(QPointF(0, 0), bitmap.deviceIndependentSize());
-    if (m_background.isValid())
-        painter.fillRect(target, m_background);
-    const QPixmap &source = picture(index, bitmap.devicePixelRatio());
-    painter.drawPixmap(target, source, source.rect());
+        return {};
+    QPixmap &composed = m_composed[index];
+    if (composed.isNull() || composed.devicePixelRatio() != devicePixelRatio) {
+        const QPixmap &source = picture(index, devicePixelRatio);
+        composed = QPixmap((source.deviceIndependentSize() * devicePixelRatio).toSize());
+        composed.setDevicePixelRatio(devicePixelRatio);
+        composed.fill(m_background.isValid() ? m_background : under);
+        QPainter painter(&composed);
+        painter.drawPixmap(
+            QRectF(QPointF(0, 0), composed.deviceIndependentSize()), source, source.rect());
+    }
+    return composed;
 }

@@ -5,9 +5,10 @@
 #include <QPixmap>
 #include <QStringList>
 
-// A list of same-sized pictures with an opacity mask, drawn into a card's bitmap. Transparent
-// pixels take the list's background colour, or keep what the bitmap held when the list has
-// none. Pictures are read on first use, in the resolution the bitmap asks for (@2x on HiDPI).
+// A list of same-sized pictures with an opacity mask, for the cards' bitmaps. Transparent
+// pixels take the list's background colour, or the colour of the card under the picture when
+// the list has none. Pictures are read on first use, in the resolution the card asks for (@2x
+// on HiDPI).
 class PictureList
 {
 public:
@@ -15,8 +16,9 @@ public:
 
     int Count() const { return m_paths.size(); }
 
-    // Draws picture index into bitmap; an index outside the list draws nothing.
-    void GetBitmap(int index, QPixmap &bitmap) const;
+    // Picture index as it shows over a card of colour under, made once and shared by every card
+    // that shows it; null for an index outside the list.
+    QPixmap pictureOver(int index, QColor under, qreal devicePixelRatio) const;
 
 private:
     const QPixmap &picture(int index, qreal devicePixelRatio) const;
@@ -24,4 +26,5 @@ private:
     QStringList m_paths;
     QColor m_background;
     mutable QList<QPixmap> m_loaded;
+    mutable QList<QPixmap> m_composed;
 };

@@ -409,7 +409,11 @@ void TFrmPrincipal::Acercade1Click()
 void TFrmPrincipal::showFromList(const PictureList &list, int index, int tag)
 {
     CardImage *card = m_cards.at(tag);
-    list.GetBitmap(index, card->bitmap());
+    // Nothing of what the card showed before shows through: every card showing a picture
+    // shares one copy of it.
+    const QPixmap picture = list.pictureOver(index, CardImage::Blank, card->devicePixelRatioF());
+    if (!picture.isNull())
+        card->setBitmap(picture);
 }
 
 void TFrmPrincipal::showBack(int tag)

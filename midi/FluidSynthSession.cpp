@@ -127,6 +127,8 @@ std::optional<QByteArray> readSong(const QString &path)
     if (song.size() > FluidSynthPlayer::MaxSongBytes) {
         return std::nullopt;
     }
+    // The read reserved room for the largest song.
+    song.squeeze();
     return song;
 }
 

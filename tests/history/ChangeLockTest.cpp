@@ -262,13 +262,7 @@ struct Change
 const Change Changes[] = {
     { "save",
         [](const HistoryFile &history) { history.saveResult(Bob, QStringLiteral("02:00"), 2); } },
-    { "row delete",
-        [](const HistoryFile &history) {
-            const HistoryFile::ChangeLock lock = history.lockForChange();
-            MemIniFile copy = history.load();
-            copy.EraseSection(Ace);
-            copy.UpdateFile();
-        } },
+    { "delete", [](const HistoryFile &history) { history.deleteResult(Ace); } },
     { "reset", [](const HistoryFile &history) { EXPECT_TRUE(history.remove()); } },
 };
 

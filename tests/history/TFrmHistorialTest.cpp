@@ -61,7 +61,7 @@ private Q_SLOTS:
     void deleteKeyIgnoredWithoutSelection();
     void deletingTheOnlyRowLeavesTheMarkAlone();
     void deletingEitherTwinErasesTheLaterSection();
-    void failedWriteOnDeleteIsReportedAndRowsStayUnnumbered();
+    void failedWriteOnDeleteIsReportedAndTheListStaysAsTheFileIs();
     void menuItemEnabledOnlyWithASelection_data();
     void menuItemEnabledOnlyWithASelection();
     void resetAnsweredNoChangesNothing();
@@ -376,8 +376,9 @@ void TestFrmHistorial::deletingEitherTwinErasesTheLaterSection()
     QCOMPARE(stored(), Bom + "[Ace]\r\nIntentos=9\r\n\r\n[Bob]\r\nIntentos=4\r\n\r\n");
 }
 
-void TestFrmHistorial::failedWriteOnDeleteIsReportedAndRowsStayUnnumbered()
+void TestFrmHistorial::failedWriteOnDeleteIsReportedAndTheListStaysAsTheFileIs()
 {
+    const QStringList listed { u"1.|Bob|5|"_s, u"2.|Cid|12|02:10"_s, u"3.|Ann|30|04:00"_s };
     store(ThreeEntries);
     m_viewer->show();
     selectRow(0);
@@ -388,8 +389,19 @@ void TestFrmHistorial::failedWriteOnDeleteIsReportedAndRowsStayUnnumbered()
     QCOMPARE(m_errors->texts.size(), 1);
     QVERIFY(m_errors->texts.first().startsWith(
         QStringLiteral("Cannot create file \"%1\".").arg(m_folder->historyFile())));
-    QCOMPARE(rowTexts(), QStringList({ u"2.|Cid|12|02:10"_s, u"3.|Ann|30|04:00"_s }));
     QCOMPARE(stored(), ThreeEntries);
+    QCOMPARE(rowTexts(), listed);
+    QVERIFY(m_viewer->BtnBorrarHistorial->isEnabled());
+
+    // The row the player chose is still there to delete, once the file can be written.
+    QVERIFY(m_viewer->LstHistorial->selectionModel()->isRowSelected(0));
+    QTest::keyClick(m_viewer->LstHistorial, Qt::Key_Delete);
+    QCOMPARE(m_errors->texts.size(), 1);
+    QCOMPARE(rowTexts(), QStringList({ u"1.|Cid|12|02:10"_s, u"2.|Ann|30|04:00"_s }));
+    QCOMPARE(stored(),
+        Bom
+            + "[Ann]\r\nTiempo=04:00\r\nIntentos=30\r\n\r\n"
+              "[Cid]\r\nTiempo=02:10\r\nIntentos=12\r\n\r\n");
 }
 
 void TestFrmHistorial::menuItemEnabledOnlyWithASelection_data()

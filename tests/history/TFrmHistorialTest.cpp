@@ -94,6 +94,8 @@ private:
     std::unique_ptr<ErrorRecorder> m_errors;
     std::unique_ptr<TFrmHistorial> m_viewer;
     QStringList m_questions;
+    // Questions asked with another owner than the viewer, which could open behind it.
+    QStringList m_strayQuestions;
 };
 
 void TestFrmHistorial::init()
@@ -104,6 +106,7 @@ void TestFrmHistorial::init()
     m_errors = std::make_unique<ErrorRecorder>();
     m_viewer = std::make_unique<TFrmHistorial>(m_historyFolder);
     m_questions.clear();
+    m_strayQuestions.clear();
     answerQuestions(true);
 }
 
@@ -112,6 +115,8 @@ void TestFrmHistorial::cleanup()
     m_viewer.reset();
     m_errors.reset();
     m_folder.reset();
+    QVERIFY2(m_strayQuestions.isEmpty(),
+        qPrintable(u"not owned by the viewer: "_s + m_strayQuestions.join(u", "_s)));
 }
 
 void TestFrmHistorial::store(const QByteArray &bytes)
@@ -166,7 +171,7 @@ void TestFrmHistorial::answerQuestions(bool yes)
 {
     m_viewer->setAsker([this, yes](QWidget *owner, const QString &text) {
         if (owner != m_viewer.get())
-            qWarning("the question is not owned by the viewer");
+            m_strayQuestions.append(text);
         m_questions.append(text);
         return yes;
     });

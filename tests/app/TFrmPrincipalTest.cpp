@@ -393,19 +393,19 @@ private Q_SLOTS:
     {
         m_window->Timer1()->setInterval(20);
         m_window->Timer1()->start();
-        QString textWhenShown;
+        bool tickedWhileOpen = false;
         QString textWhileOpen;
         answerNextModal([&](QWidget *box) {
             QCOMPARE(box->windowTitle(), QStringLiteral("How To Play"));
             QVERIFY(qobject_cast<QMessageBox *>(box)->text() == TFrmPrincipal::HowToPlayText);
-            textWhenShown = m_window->statusPanel(2)->text();
-            QTest::qWaitFor(
+            const QString textWhenShown = m_window->statusPanel(2)->text();
+            tickedWhileOpen = QTest::qWaitFor(
                 [&] { return m_window->statusPanel(2)->text() != textWhenShown; }, 10000);
             textWhileOpen = m_window->statusPanel(2)->text();
             qobject_cast<QMessageBox *>(box)->button(QMessageBox::Ok)->click();
         });
         action("HowToPlay1")->trigger();
-        QVERIFY2(textWhileOpen != textWhenShown, "the clock stood still while the box was open");
+        QVERIFY2(tickedWhileOpen, "the clock stood still while the box was open");
         QVERIFY(textWhileOpen.startsWith(QStringLiteral("Elapsed time: 00:")));
     }
 

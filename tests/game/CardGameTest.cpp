@@ -266,8 +266,9 @@ TEST_P(TransitionTest, followsTheTable)
     EXPECT_EQ(state.PairMatched, row.pairMatched);
     EXPECT_FALSE(state.GameFinished);
     EXPECT_EQ(display.calls, shown);
-    if (shown.isEmpty())
+    if (shown.isEmpty()) {
         EXPECT_TRUE(progressOf(state) == progressBefore) << "an ignored action changed the game";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Attempts, TransitionTest, ::testing::ValuesIn(transitions),

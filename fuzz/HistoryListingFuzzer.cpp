@@ -1,17 +1,25 @@
 // Feeds arbitrary bytes, as a history file, to the history viewer's reading of it and checks it
 // against lookups in a whole loaded copy: every section is listed in file order, each with the
 // values a lookup of its name finds. Bytes that are no valid UTF-8 list nothing either way.
+// The list the viewer shows is ranked as the ranking rules order the loaded copy: fewest failed
+// attempts first and file order among equals, or file order, unnumbered, when a failed-attempts
+// text is no whole number.
 #include "history/HistoryFile.h"
 #include "history/HistoryListing.h"
+#include "history/HistoryRanking.h"
 #include "platform/IniFileLines.h"
 #include "platform/MemIniFile.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <numeric>
+#include <optional>
+#include <vector>
 
 namespace {
 
@@ -21,9 +29,43 @@ void check(bool condition)
         std::abort();
 }
 
-QString fileIn(const QTemporaryDir &folder)
+QString folderOf(const QTemporaryDir &folder)
 {
-    return folder.filePath(QLatin1String(HistoryFile::FileName));
+    return folder.path() + u'/';
+}
+
+// The positions of the copy's sections in the order the ranking rules give, or nothing when a
+// failed-attempts text is no whole number.
+std::optional<std::vector<qsizetype>> rankedByTheRules(
+    const MemIniFile &copy, const QStringList &names)
+{
+    const QString intentos = QString::fromLatin1(HistoryFile::KeyIntentos);
+    std::vector<std::int32_t> failedAttempts;
+    for (const QString &name : names) {
+        const std::optional<std::int32_t> number
+            = HistoryRanking::wholeNumber(copy.ReadString(name, intentos, QString()));
+        if (!number)
+            return std::nullopt;
+        failedAttempts.push_back(*number);
+    }
+    std::vector<qsizetype> order(size_t(names.size()));
+    std::iota(order.begin(), order.end(), qsizetype(0));
+    std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
+        return HistoryListing::LstHistorialCompare(
+                   failedAttempts[size_t(a)], failedAttempts[size_t(b)])
+            < 0;
+    });
+    return order;
+}
+
+// The row shows the section at that position of the copy, with the values a lookup finds.
+void checkShows(const HistoryListing::Row &row, const MemIniFile &copy, const QString &name)
+{
+    check(IniFileLines::decoded(row.name) == name);
+    check(IniFileLines::decoded(row.intentos)
+        == copy.ReadString(name, QString::fromLatin1(HistoryFile::KeyIntentos), QString()));
+    check(IniFileLines::decoded(row.tiempo)
+        == copy.ReadString(name, QString::fromLatin1(HistoryFile::KeyTiempo), QString()));
 }
 
 } // namespace
@@ -31,25 +73,28 @@ QString fileIn(const QTemporaryDir &folder)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, size_t size)
 {
     static const QTemporaryDir folder;
+    const HistoryFile history(folderOf(folder));
     const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
-    QFile file(fileIn(folder));
+    QFile file(history.filePath());
     check(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     check(file.write(bytes) == bytes.size());
     file.close();
 
-    const HistoryListing::Entries listed = HistoryListing::Entries::read(fileIn(folder));
+    const HistoryListing::Entries listed = HistoryListing::Entries::read(history.filePath());
     const MemIniFile copy = MemIniFile::fromBytes(bytes);
     const QStringList names = copy.ReadSections();
     check(listed.size() == size_t(names.size()));
-    const QString intentos = QString::fromLatin1(HistoryFile::KeyIntentos);
-    const QString tiempo = QString::fromLatin1(HistoryFile::KeyTiempo);
-    for (qsizetype position = 0; position < names.size(); ++position) {
-        const HistoryListing::Row row = listed.row(size_t(position));
-        check(IniFileLines::decoded(row.name) == names[position]);
-        check(IniFileLines::decoded(row.intentos)
-            == copy.ReadString(names[position], intentos, QString()));
-        check(IniFileLines::decoded(row.tiempo)
-            == copy.ReadString(names[position], tiempo, QString()));
+    for (qsizetype position = 0; position < names.size(); ++position)
+        checkShows(listed.row(size_t(position)), copy, names[position]);
+
+    const HistoryListing ranked(history);
+    check(!ranked.loadFailure());
+    check(ranked.size() == size_t(names.size()));
+    const std::optional<std::vector<qsizetype>> order = rankedByTheRules(copy, names);
+    check(ranked.isNumbered() == order.has_value());
+    for (qsizetype place = 0; place < names.size(); ++place) {
+        const qsizetype position = order ? (*order)[size_t(place)] : place;
+        checkShows(ranked.row(size_t(place)), copy, names[position]);
     }
     return 0;
 }

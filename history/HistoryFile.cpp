@@ -115,6 +115,14 @@ void HistoryFile::saveResult(
     copy.UpdateFile();
 }
 
+void HistoryFile::deleteResult(const QString &name) const
+{
+    const ChangeLock lock = lockForChange();
+    MemIniFile copy = load();
+    copy.EraseSection(name);
+    copy.UpdateFile();
+}
+
 bool HistoryFile::remove() const
 {
     if (!exists())

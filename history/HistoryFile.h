@@ -51,6 +51,12 @@ public:
     void saveResult(
         const QString &name, const QString &elapsedText, std::int32_t failedAttempts) const;
 
+    // Deletes the result stored under name (the last section of that name, letter case
+    // ignored, as a lookup finds it) and writes the rest, under the change lock. Throws
+    // FileOpenError when the file cannot be read or locked and FileWriteError when it cannot be
+    // written; the file is then as it was.
+    void deleteResult(const QString &name) const;
+
     // Deletes the whole file; false when it was not removed. Takes the change lock.
     bool remove() const;
 

@@ -197,20 +197,17 @@ void TFrmHistorial::Eliminarregistroseleccionado1Click()
     if (!m_asker(this, QString::fromLatin1(DeleteQuestion)))
         return;
     ApplicationErrorBox::run([this] {
-        const HistoryFile history = this->history();
-        const HistoryFile::ChangeLock lock = history.lockForChange();
-        MemIniFile copy = history.load();
         const int row = selectedRow();
-        if (row >= 0) {
-            copy.EraseSection(m_rows->nameAt(row));
-            // Let go of the row before it goes: the list would choose the next row in its
-            // place, and a second Delete must not erase a result the player never chose.
-            LstHistorial->selectionModel()->clear();
-            m_rows->removeListedRow(row);
-        }
+        if (row < 0)
+            return;
+        // Throws when the file was not written: the row then stays, as the file still holds it.
+        history().deleteResult(m_rows->nameAt(row));
+        // Let go of the row before it goes: the list would choose the next row in its place,
+        // and a second Delete must not erase a result the player never chose.
+        LstHistorial->selectionModel()->clear();
+        m_rows->removeListedRow(row);
         if (m_rows->rowCount() == 0)
             BtnBorrarHistorial->setEnabled(false);
-        copy.UpdateFile();
         NumberRows();
     });
 }

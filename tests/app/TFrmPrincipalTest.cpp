@@ -69,6 +69,13 @@ private:
         return -1;
     }
     QImage cardImage(int tag) const { return m_window->card(tag)->grab().toImage(); }
+    QList<int> faces() const
+    {
+        QList<int> dealt;
+        for (const CardSlot &card : m_app->game.Board)
+            dealt << card.Face;
+        return dealt;
+    }
     QImage expectedFace(int tag) const { return BoardChecks::expectedFace(m_app->game, tag); }
     void rightReleaseAt(QWidget *widget, QPoint position)
     {
@@ -86,7 +93,8 @@ private Q_SLOTS:
         m_errors.clear();
         ApplicationErrorBox::setPresenter([this](const QString &text) { m_errors << text; });
         m_app = std::make_unique<ApplicationState>(m_player);
-        m_app->random = RandomSource([] { return 7u; });
+        // A seed that differs at every reading, as the clock's does, yet is the same in every run.
+        m_app->random = RandomSource([seed = std::uint64_t { 7 }]() mutable { return seed++; });
         m_window = std::make_unique<TFrmPrincipal>(*m_app);
         m_window->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
@@ -496,26 +504,29 @@ private Q_SLOTS:
     {
         m_window->Timer1()->setInterval(20);
         m_window->Timer1()->start();
+        bool tickedWhileOpen = false;
         QString textWhileOpen;
         answerNextModal([&](QWidget *box) {
             QCOMPARE(box->windowTitle(), QStringLiteral("How To Play"));
             QVERIFY(qobject_cast<QMessageBox *>(box)->text() == TFrmPrincipal::HowToPlayText);
-            QTest::qWait(200);
+            const QString textWhenShown = m_window->statusPanel(2)->text();
+            tickedWhileOpen = QTest::qWaitFor(
+                [&] { return m_window->statusPanel(2)->text() != textWhenShown; }, 10000);
             textWhileOpen = m_window->statusPanel(2)->text();
             qobject_cast<QMessageBox *>(box)->button(QMessageBox::Ok)->click();
         });
         action("HowToPlay1")->trigger();
+        QVERIFY2(tickedWhileOpen, "the clock stood still while the box was open");
         QVERIFY(textWhileOpen.startsWith(QStringLiteral("Elapsed time: 00:")));
-        QVERIFY(textWhileOpen != QStringLiteral("Elapsed time: 00:00"));
     }
 
     void startNewGameResetsTheBoard()
     {
         QTest::mouseClick(m_window->card(0), Qt::LeftButton);
-        const auto before = m_app->game.Board;
+        const QList<int> before = faces();
         action("Iniciarjuego1")->trigger();
         QCOMPARE(m_app->game.TurnedCount, 0);
-        QVERIFY(m_app->game.Board != before);
+        QVERIFY2(faces() != before, "the new game repeats the deal");
         QCOMPARE(cardImage(0), cardImage(1));
     }
 

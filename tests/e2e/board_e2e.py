@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Plays a whole game in the real program under a real X server: the board maps, a click turns
-a card, every pair is found, the result is saved under a typed name and the history viewer
-lists it, and the history file on disk holds exactly the expected bytes."""
+a card, every pair is found, the result is saved under a typed name, the history file on disk
+holds exactly the expected bytes, and the history viewer lists the result: its one row is the
+one that deleting the chosen row erases from the file."""
 
 import os
 import re
@@ -13,6 +14,11 @@ from board import CARDS, CLIENT_HEIGHT, CLIENT_WIDTH, GREEN, find_board  # noqa:
 from xsession import XSession  # noqa: E402
 
 PLAYER = "Ada Lovelace"
+BOM = b"\xef\xbb\xbf"
+# The history viewer's list in its window, its frame, and a line through its first row.
+LIST_LEFT, LIST_TOP, LIST_WIDTH, LIST_HEIGHT = 8, 8, 373, 130
+LIST_FRAME = 3
+FIRST_ROW = 36
 
 
 def fail(message):
@@ -53,12 +59,58 @@ class Board:
         fail(f"card {tag} did not change")
 
 
+def wait_until(condition, what, timeout=10):
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        if condition():
+            return
+        time.sleep(0.05)
+    fail(what)
+
+
 def start_board(session, program):
-    """Starts the program and returns its board once the main window has mapped."""
+    """Starts the program and returns its board once the main window shows it."""
     session.start([program])
     window = session.wait_for_window("Brivando")
-    time.sleep(0.3)
+    wait_until(lambda: find_board(session, window) is not None, "no green board in the window")
     return Board(session, window)
+
+
+def read(path):
+    with open(path, "rb") as file:
+        return file.read()
+
+
+def inked_lines(session, viewer):
+    """How many lines of pixels across the inside of the history viewer's list show anything
+    but one colour: the header's, and those of the rows."""
+    screen = session.window_picture(viewer)
+    inked = 0
+    left, top = LIST_LEFT + LIST_FRAME, LIST_TOP + LIST_FRAME
+    for line in range(top, top + LIST_HEIGHT - 2 * LIST_FRAME):
+        pixels = {screen.pixel(column, line) for column in range(left, left + LIST_WIDTH - 2 * LIST_FRAME)}
+        inked += len(pixels) > 1
+    return inked
+
+
+def check_listed(session, history):
+    """The viewer lists the result: the list shows a row, and choosing it and deleting it erases
+    the result from the file, as the deletion finds the section by the row's name, and takes
+    the row from the list."""
+    viewer = session.wait_for_window("Game History")
+    x, y, _, _ = session.geometry(viewer)
+    looks = [inked_lines(session, viewer)]
+    wait_until(lambda: looks.append(inked_lines(session, viewer)) or 0 < looks[-1] == looks[-2],
+               "the list was not drawn")
+    listed = looks[-1]
+    session.click(x + 100, y + FIRST_ROW)  # chooses the first row
+    session.key("Delete")
+    session.wait_for_window("Confirmation")
+    session.key("Return")  # Yes is the question's default
+    if not session.window_gone("Confirmation"):
+        fail("the question did not close")
+    wait_until(lambda: read(history) == BOM, "deleting the first row did not erase the result")
+    wait_until(lambda: inked_lines(session, viewer) < listed, "the list showed no row that went")
 
 
 def check_fresh_board(board):
@@ -123,27 +175,27 @@ def main():
         session.type(PLAYER)
         session.key("Return")
         session.wait_for_window("Game History")
-        time.sleep(0.3)
 
+        # Saved before the viewer opens.
         history = os.path.join(session.env["XDG_DATA_HOME"], "Brivando", "Historial.dat")
-        with open(history, "rb") as file:
-            data = file.read()
+        data = read(history)
         expected = re.compile(
             rb"\xef\xbb\xbf\[" + PLAYER.encode() + rb"\]\r\nTiempo=\d\d:\d\d\r\nIntentos="
             + str(misses).encode() + rb"\r\n\r\n")
         if not expected.fullmatch(data):
             fail(f"history file holds {data!r}")
+        check_listed(session, history)
 
         session.key("Return")  # Close is the viewer's default button
         if not session.window_gone("Game History"):
             fail("the history viewer did not close")
         # File › Exit: open the first menu, step past "Start New Game" to "Exit".
-        session.click(*board.geometry.file_menu())
+        session.open_menu(*board.geometry.file_menu())
         session.key("Down", "Down", "Return")
         problem = session.exit_problem()
         if problem:
             fail(f"after its window closed, the program {problem}")
-        print(f"PASS: full game with {misses} failed attempts saved and listed")
+        print(f"PASS: full game with {misses} failed attempts saved, listed and deleted")
     finally:
         session.close()
 

@@ -41,10 +41,8 @@ class MainWindow:
     def __init__(self, session):
         self.session = session
         self.window = session.wait_for_window("Brivando")
-        time.sleep(0.3)
+        wait_until(lambda: find_board(session, self.window) is not None, "no green board in the window")
         self.geometry = find_board(session, self.window)
-        if self.geometry is None:
-            fail("no green board in the window")
 
     def picture(self, tag):
         return self.geometry.picture(self.session.screenshot(), tag)
@@ -53,9 +51,18 @@ class MainWindow:
         """Opens the menu_index-th menu and picks the item steps_up from its bottom. Going up
         from the top of a menu wraps round to its bottom, whether or not an item starts
         highlighted; separators are skipped."""
-        self.session.click(*self.geometry.file_menu())
-        time.sleep(0.3)
+        self.session.open_menu(*self.geometry.file_menu())
         self.session.key(*(["Right"] * menu_index + ["Up"] * steps_up + ["Return"]))
+
+    def show_how_to_play(self):
+        """Opens How To Play and closes it. The program takes input in the order the X server
+        delivers it, so its answer to these keys shows that any input sent before them was
+        handled: a check that a release did nothing may look once they are answered."""
+        self.menu(3, 2)
+        self.session.wait_for_window("How To Play")
+        self.session.key("Return")
+        if not self.session.window_gone("How To Play"):
+            fail("'How To Play' did not close")
 
 
 def check_dialog_titles(session, board):
@@ -115,9 +122,9 @@ def check_release_routing(session, board):
             turn(board, first, back)
             turn(board, second, back)
         else:
-            time.sleep(0.3)
-            if board.picture(first) != face:
-                fail(f"a right press on {pressed} released over {released} settled")
+            board.show_how_to_play()
+            wait_until(lambda: board.picture(first) == face,
+                       f"a right press on {pressed} released over {released} settled")
     # Leave the board settled for what follows.
     session.click(*places.card(first), RIGHT)
     wait_until(lambda: board.picture(first) == back, "a right click on a card did not settle")
@@ -137,27 +144,36 @@ def check_release_under_how_to_play(session, board):
             break
         session.click(*board.geometry.card(second), RIGHT)
         face_down = face_down[2:]
-    board.menu(3, 2)
-    box = session.wait_for_window("How To Play")
-    x, y, width, height = session.geometry(box)
-    over_box = (x + 10, y + 10)
-    beside = next(board.geometry.card(tag) for tag in range(40)
-                  if not (x <= board.geometry.card(tag)[0] < x + width and y <= board.geometry.card(tag)[1] < y + height))
-    for released, where in (("over How To Play", over_box), ("over the board beside it", beside)):
+    for released in ("over How To Play", "over the board beside it"):
+        board.menu(3, 2)
+        box = session.wait_for_window("How To Play")
+        x, y, width, height = session.geometry(box)
+        beside = next(board.geometry.card(tag) for tag in range(40)
+                      if not (x <= board.geometry.card(tag)[0] < x + width
+                              and y <= board.geometry.card(tag)[1] < y + height))
+        where = (x + 10, y + 10) if released == "over How To Play" else beside
         session.drag(where, (where[0] + 2, where[1] + 2), RIGHT)
-        time.sleep(0.3)
-        if board.picture(first) != face:
-            fail(f"with How To Play open, a right release {released} settled")
-    session.key("Return")
-    if not session.window_gone("How To Play"):
-        fail("'How To Play' did not close")
+        # The box's answer to a key sent after the release shows that the release was handled.
+        session.key("Return")
+        if not session.window_gone("How To Play"):
+            fail("'How To Play' did not close")
+        wait_until(lambda: board.picture(first) == face,
+                   f"with How To Play open, a right release {released} settled")
     session.click(*beside, RIGHT)
     wait_until(lambda: board.picture(first) == back, "after How To Play closed, a right click did not settle")
 
 
 def client_pixels(session, window):
     x, y, width, height = session.geometry(window)
-    return (x, y), session.screenshot().region(x, y, width, height)
+    return (x, y), session.window_picture(window).region(0, 0, width, height)
+
+
+def steady_pixels(session, window):
+    """The window's pixels once two looks in a row find them the same: all of a change drawn."""
+    looks = [client_pixels(session, window)]
+    wait_until(lambda: looks.append(client_pixels(session, window)) or looks[-1] == looks[-2],
+               "the window did not stop changing")
+    return looks[-1]
 
 
 def check_restore_keeps_the_viewer(session, board, history_file):
@@ -165,9 +181,10 @@ def check_restore_keeps_the_viewer(session, board, history_file):
     viewer = session.wait_for_window("Game History")
     session.run("xdotool", "windowmove", "--sync", viewer, "40", "60")
     x, y, _, _ = session.geometry(viewer)
+    unselected = steady_pixels(session, viewer)
     session.click(x + 100, y + 36)  # selects the first row
-    time.sleep(0.3)
-    before = client_pixels(session, viewer)
+    wait_until(lambda: client_pixels(session, viewer) != unselected, "the click selected no row")
+    before = steady_pixels(session, viewer)
     with open(history_file, "ab") as file:
         file.write(ANOTHER_RESULT)
     for minimised, what in ((viewer, "the viewer"), (board.window, "the main window")):

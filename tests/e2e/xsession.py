@@ -153,8 +153,32 @@ class XSession:
         dump = subprocess.run(["xwd", "-root", "-silent"], env=self.env, check=True, capture_output=True).stdout
         return Screen.from_xwd(dump)
 
+    def window_picture(self, window):
+        """What a window shows, read from the window itself, its top left corner at 0, 0: a
+        picture of the whole screen shows some dialogs black."""
+        dump = subprocess.run(["xwd", "-id", window, "-silent"], env=self.env, check=True,
+                              capture_output=True).stdout
+        return Screen.from_xwd(dump)
+
     def save_png(self, path):
         subprocess.run(["import", "-silent", "-window", "root", path], env=self.env, check=True)
+
+    def program_windows(self):
+        """The program's windows that show on the screen, its menus included."""
+        return set(subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(self.program.pid)],
+                                  env=self.env, capture_output=True, text=True).stdout.split())
+
+    def open_menu(self, x, y, timeout=10):
+        """Clicks a menu's caption in the menu bar and waits until the menu shows, so that keys
+        sent next reach it."""
+        before = self.program_windows()
+        self.click(x, y)
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            if self.program_windows() - before:
+                return
+            time.sleep(0.05)
+        raise RuntimeError(f"no menu opened at {x}, {y}")
 
     def click(self, x, y, button=1):
         # The move and the click travel in order on one connection, so no --sync (which waits

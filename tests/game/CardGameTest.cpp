@@ -6,10 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <ostream>
+#include <tuple>
 
 namespace {
 
@@ -22,7 +25,7 @@ class CardGameTest : public ::testing::Test
 {
 public:
     CardGameTest()
-        : random([] { return 1234u; })
+        : random([this] { return nextSeed++; })
         , game(state, display, random)
     {
         state.NumRegistros = HighestTag;
@@ -64,11 +67,29 @@ public:
         }
     }
 
+    // The face of every card, in tag order.
+    std::array<std::int32_t, GameState::CardCount> faces() const
+    {
+        std::array<std::int32_t, GameState::CardCount> dealt {};
+        for (int tag = 0; tag < GameState::CardCount; ++tag)
+            dealt[tag] = state.Board[tag].Face;
+        return dealt;
+    }
+
     GameState state;
     RecordingDisplay display;
+    // A seed that differs at every reading, as the clock's does, yet is the same in every run.
+    std::uint64_t nextSeed = 1234;
     RandomSource random;
     CardGame game;
 };
+
+// What the game keeps of an attempt and its progress.
+auto progressOf(const GameState &game)
+{
+    return std::make_tuple(game.Board, game.PendingTags, game.TurnedCount, game.PairMatched,
+        game.PairsFound, game.FailedAttempts, game.GameFinished);
+}
 
 TEST_F(CardGameTest, newGameDealsEveryFaceTwiceFaceDown)
 {
@@ -134,7 +155,8 @@ TEST_F(CardGameTest, newGameRunsItsStepsInOrder)
 
 class TransitionTest;
 
-// One row per line of the attempt's transition table.
+// One row per line of the attempt's transition table: the state after the event, and what the
+// event shows, as the display calls it makes in order; none for an event that does nothing.
 struct Transition
 {
     const char *name;
@@ -144,6 +166,7 @@ struct Transition
     int pairsFound;
     int failedAttempts;
     bool pairMatched;
+    std::function<QStringList(const TransitionTest &)> shows;
 };
 
 // Names the row in test listings instead of dumping its bytes.
@@ -167,6 +190,15 @@ public:
         click(0);
         click(cardNotMatching(0));
     }
+
+    QString face(int tag) const
+    {
+        return QStringLiteral("face %1 %2").arg(tag).arg(state.Board[tag].Face);
+    }
+    QString pending(const char *shows, int slot) const
+    {
+        return QStringLiteral("%1 %2").arg(QLatin1String(shows)).arg(state.PendingTags[slot]);
+    }
 };
 
 const auto nothing = [](TransitionTest &) {};
@@ -175,36 +207,57 @@ const auto turnPair = [](TransitionTest &t) { t.turnPair(); };
 const auto turnMiss = [](TransitionTest &t) { t.turnMiss(); };
 const auto rightRelease = [](TransitionTest &t) { t.release(Button::Right); };
 
+const auto showsNothing = [](const TransitionTest &) { return QStringList(); };
+const auto showsFaceOfFirst = [](const TransitionTest &t) { return QStringList { t.face(0) }; };
+const auto showsPairCounted = [](const TransitionTest &t) {
+    return QStringList { t.face(0), t.face(t.partnerOf(0)),
+        QStringLiteral("panel 0 'Occurrences found: 1/20    '") };
+};
+const auto showsMiss = [](const TransitionTest &t) {
+    return QStringList { t.face(0), t.face(t.cardNotMatching(0)) };
+};
+const auto showsMarkers = [](const TransitionTest &t) {
+    return QStringList { t.pending("marker", 0), t.pending("marker", 1) };
+};
+const auto showsFailureAndBacks = [](const TransitionTest &t) {
+    return QStringList { QStringLiteral("panel 1 'Failed attempts: 1'"), t.pending("back", 0),
+        t.pending("back", 1) };
+};
+
 const Transition transitions[] = {
-    { "IdleClickTurnsOne", nothing, turnOne, 1, 0, 0, false },
-    { "OneTurnedClickPartnerCountsPair", nothing, turnPair, 2, 1, 0, true },
-    { "OneTurnedClickOtherFaceIsAMiss", nothing, turnMiss, 2, 0, 0, false },
-    { "PairTurnedRightReleaseSettles", turnPair, rightRelease, 0, 1, 0, false },
-    { "MissTurnedRightReleaseCountsFailure", turnMiss, rightRelease, 0, 0, 1, false },
-    { "IdleRightReleaseDoesNothing", nothing, rightRelease, 0, 0, 0, false },
-    { "OneTurnedRightReleaseDoesNothing", turnOne, rightRelease, 1, 0, 0, false },
+    { "IdleClickTurnsOne", nothing, turnOne, 1, 0, 0, false, showsFaceOfFirst },
+    { "OneTurnedClickPartnerCountsPair", nothing, turnPair, 2, 1, 0, true, showsPairCounted },
+    { "OneTurnedClickOtherFaceIsAMiss", nothing, turnMiss, 2, 0, 0, false, showsMiss },
+    { "PairTurnedRightReleaseSettles", turnPair, rightRelease, 0, 1, 0, false, showsMarkers },
+    { "MissTurnedRightReleaseCountsFailure", turnMiss, rightRelease, 0, 0, 1, false,
+        showsFailureAndBacks },
+    { "IdleRightReleaseDoesNothing", nothing, rightRelease, 0, 0, 0, false, showsNothing },
+    { "OneTurnedRightReleaseDoesNothing", turnOne, rightRelease, 1, 0, 0, false, showsNothing },
     { "MissTurnedLeftReleaseDoesNothing", turnMiss,
-        [](TransitionTest &t) { t.release(Button::Left); }, 2, 0, 0, false },
+        [](TransitionTest &t) { t.release(Button::Left); }, 2, 0, 0, false, showsNothing },
     { "MissTurnedMiddleReleaseDoesNothing", turnMiss,
-        [](TransitionTest &t) { t.release(Button::Middle); }, 2, 0, 0, false },
+        [](TransitionTest &t) { t.release(Button::Middle); }, 2, 0, 0, false, showsNothing },
     { "PairTurnedThirdClickDoesNothing", turnPair,
-        [](TransitionTest &t) { t.click(t.cardNotMatching(0)); }, 2, 1, 0, true },
+        [](TransitionTest &t) { t.click(t.cardNotMatching(0)); }, 2, 1, 0, true, showsNothing },
     { "MissTurnedThirdClickDoesNothing", turnMiss,
-        [](TransitionTest &t) { t.click(t.partnerOf(0)); }, 2, 0, 0, false },
-    { "ClickOnTurnedCardDoesNothing", turnOne, turnOne, 1, 0, 0, false },
+        [](TransitionTest &t) { t.click(t.partnerOf(0)); }, 2, 0, 0, false, showsNothing },
+    { "ClickOnTurnedCardDoesNothing", turnOne, turnOne, 1, 0, 0, false, showsNothing },
     { "ClickOnFoundCardDoesNothing",
         [](TransitionTest &t) {
             t.turnPair();
             t.release(Button::Right);
         },
-        turnOne, 0, 1, 0, false },
+        turnOne, 0, 1, 0, false, showsNothing },
 };
 
 TEST_P(TransitionTest, followsTheTable)
 {
     const Transition &row = GetParam();
     row.before(*this);
-    const QStringList callsBefore = display.calls;
+    const auto progressBefore = progressOf(state);
+    // Known before the event, which may turn the cards it names.
+    const QStringList shown = row.shows(*this);
+    display.calls.clear();
     row.event(*this);
 
     EXPECT_EQ(state.TurnedCount, row.turnedCount);
@@ -212,8 +265,9 @@ TEST_P(TransitionTest, followsTheTable)
     EXPECT_EQ(state.FailedAttempts, row.failedAttempts);
     EXPECT_EQ(state.PairMatched, row.pairMatched);
     EXPECT_FALSE(state.GameFinished);
-    if (QByteArray(row.name).endsWith("DoesNothing")) {
-        EXPECT_EQ(display.calls, callsBefore) << "an ignored action must not touch the display";
+    EXPECT_EQ(display.calls, shown);
+    if (shown.isEmpty()) {
+        EXPECT_TRUE(progressOf(state) == progressBefore) << "an ignored action changed the game";
     }
 }
 
@@ -309,13 +363,35 @@ TEST_F(CardGameTest, gameCompletedBeforeFirstTickHasNoTime)
 
 TEST_F(CardGameTest, clicksWhileTheResultDialogIsOpenDoNothing)
 {
-    display.whileResultDialogOpen = [this] {
-        game.Image1MouseUp(Button::Right);
-        game.Image1Click(0);
-        game.StartNewGame(); // not reachable from the board, but nothing may break if it were
+    bool dialogOpened = false;
+    display.whileResultDialogOpen = [this, &dialogOpened] {
+        dialogOpened = true;
+        const auto progress = progressOf(state);
+        const QStringList calls = display.calls;
+        for (int tag = 0; tag < GameState::CardCount; ++tag)
+            game.Image1Click(tag);
+        for (Button button : { Button::Left, Button::Right, Button::Middle })
+            game.Image1MouseUp(button);
+        EXPECT_EQ(display.calls, calls);
+        EXPECT_TRUE(progressOf(state) == progress);
     };
     findPairs(20);
+    EXPECT_TRUE(dialogOpened);
     EXPECT_EQ(display.calls.filter(QStringLiteral("history viewer")).size(), 1);
+}
+
+TEST_F(CardGameTest, newGameFromInsideTheResultDialogLeavesAWholeFreshGame)
+{
+    // Not reachable from the board, but nothing may break if it were.
+    display.whileResultDialogOpen = [this] { game.StartNewGame(); };
+    findPairs(20);
+    EXPECT_EQ(display.calls.filter(QStringLiteral("history viewer")).size(), 1);
+    EXPECT_FALSE(state.GameFinished);
+    EXPECT_EQ(state.PairsFound, 0);
+    EXPECT_EQ(state.TurnedCount, 0);
+    EXPECT_TRUE(display.clockRunning);
+    for (const auto &card : display.cards)
+        EXPECT_EQ(card.shows, Shows::Back);
 }
 
 TEST_F(CardGameTest, newGameAbandonsTheGameUnderWay)
@@ -324,7 +400,7 @@ TEST_F(CardGameTest, newGameAbandonsTheGameUnderWay)
     game.Image1Click(cardNotMatching(0));
     for (int tick = 0; tick < 5; ++tick)
         game.Timer1Timer();
-    const auto oldBoard = state.Board;
+    const auto oldFaces = faces();
 
     game.StartNewGame();
 
@@ -339,7 +415,7 @@ TEST_F(CardGameTest, newGameAbandonsTheGameUnderWay)
         EXPECT_FALSE(state.Board[tag].FaceUp);
         EXPECT_EQ(display.cards[tag].shows, Shows::Back);
     }
-    EXPECT_NE(state.Board, oldBoard) << "a reseeded generator should not repeat the deal";
+    EXPECT_NE(faces(), oldFaces) << "the new game repeats the deal";
 }
 
 struct ClockCase

@@ -4,7 +4,6 @@
 
 #include "platform/AtomicFile.h"
 
-#include "FileModeChecks.h"
 #include "HelperProcess.h"
 #include "TempFolder.h"
 
@@ -15,7 +14,6 @@
 
 #include <array>
 #include <functional>
-#include <memory>
 #include <ostream>
 
 #include <fcntl.h>
@@ -132,107 +130,24 @@ TEST_F(ChangeLockTest, LockOfAProgramThatCrashedIsTakenOver)
         stored().ReadSections(), QStringList({ QStringLiteral("Ace"), QStringLiteral("Bob") }));
 }
 
-// What may stand where a lock file beside the history could be: none of it may let a save go
-// ahead of another program's change.
-enum class OddLockPath
+TEST_F(ChangeLockTest, SaveWaitsForAnotherProgramsChangeBesideTheLockFileOfAnOlderVersion)
 {
-    Folder,
-    Fifo,
-    LinkElsewhere,
-    DanglingLink,
-    ReadOnlyFile,
-    AnotherOwnersFile,
-    NoneInAFolderThatRefusesNewFiles,
-};
-
-struct OddLockCase
-{
-    OddLockPath kind;
-    const char *name;
-};
-
-const OddLockCase OddLockCases[] = {
-    { OddLockPath::Folder, "Folder" },
-    { OddLockPath::Fifo, "Fifo" },
-    { OddLockPath::LinkElsewhere, "LinkElsewhere" },
-    { OddLockPath::DanglingLink, "DanglingLink" },
-    { OddLockPath::ReadOnlyFile, "ReadOnlyFile" },
-    { OddLockPath::AnotherOwnersFile, "AnotherOwnersFile" },
-    { OddLockPath::NoneInAFolderThatRefusesNewFiles, "FolderThatRefusesNewFiles" },
-};
-
-void PrintTo(const OddLockCase &odd, std::ostream *stream)
-{
-    *stream << odd.name;
-}
-
-class OddLockPathTest : public ChangeLockTest, public testing::WithParamInterface<OddLockCase>
-{
-protected:
-    // Puts the odd thing at path; false where this user cannot make it.
-    bool make(OddLockPath kind, const QString &path)
-    {
-        const QByteArray name = QFile::encodeName(path);
-        const QString elsewhere = m_folder.path(QStringLiteral("elsewhere"));
-        constexpr uid_t Nobody = 65534;
-        switch (kind) {
-        case OddLockPath::Folder:
-            return QDir().mkdir(path);
-        case OddLockPath::Fifo:
-            return mkfifo(name.constData(), 0600) == 0;
-        case OddLockPath::LinkElsewhere:
-            TempFolder::write(elsewhere, QByteArray());
-            return QFile::link(elsewhere, path);
-        case OddLockPath::DanglingLink:
-            return QFile::link(elsewhere, path);
-        case OddLockPath::ReadOnlyFile:
-            TempFolder::write(path, QByteArray());
-            return chmod(name.constData(), 0444) == 0;
-        case OddLockPath::AnotherOwnersFile:
-            TempFolder::write(path, QByteArray());
-            return geteuid() == 0 && chown(name.constData(), Nobody, Nobody) == 0;
-        case OddLockPath::NoneInAFolderThatRefusesNewFiles:
-            return true;
-        }
-        return false;
-    }
-};
-
-TEST_P(OddLockPathTest, SaveNeverGoesAheadOfAnotherProgramsChange)
-{
-    const QString lockPath = m_folder.historyFile() + QStringLiteral(".lock");
+    // Older versions locked a file of their own beside the history and left it there. It is
+    // no longer ours to use or to remove: the lock is on the folder, whatever lies beside.
+    const QString oldLockFile = m_folder.historyFile() + QStringLiteral(".lock");
     history().saveResult(Ace, QStringLiteral("01:00"), 1);
-    // Whatever a save left there goes: the odd thing takes its place.
-    QFile::remove(lockPath);
-    if (!make(GetParam().kind, lockPath))
-        GTEST_SKIP() << "this user cannot make " << GetParam().name;
-    const QFileInfo before(lockPath);
+    TempFolder::write(oldLockFile, QByteArray());
 
-    {
-        const bool refuse = GetParam().kind == OddLockPath::NoneInAFolderThatRefusesNewFiles;
-        const std::unique_ptr<RefusingFolder> refusing
-            = refuse ? std::make_unique<RefusingFolder>(m_folder.historyFolder()) : nullptr;
-        // Both copies obey file modes, as a player's do, root included.
-        HelperProcess holder;
-        holder.obeyFileModes();
-        startHolder(holder, HoldMs);
-        {
-            const FileModeChecks checks;
-            history().saveResult(Bob, QStringLiteral("02:00"), 2);
-        }
-        EXPECT_TRUE(holder.succeeded()) << holder.errors().toStdString();
-    }
+    HelperProcess holder;
+    startHolder(holder, HoldMs);
+    history().saveResult(Bob, QStringLiteral("02:00"), 2);
+    EXPECT_TRUE(holder.succeeded()) << holder.errors().toStdString();
 
     // The holder saved from the copy it loaded before Bob's save began: Bob's save waited.
     EXPECT_EQ(stored().ReadSections(), QStringList({ Ace, HolderName, Bob }));
-    const QFileInfo after(lockPath);
-    EXPECT_EQ(after.exists(), before.exists());
-    EXPECT_EQ(after.isSymLink(), before.isSymLink());
-    EXPECT_EQ(after.isDir(), before.isDir());
+    EXPECT_TRUE(QFileInfo(oldLockFile).isFile());
+    EXPECT_EQ(TempFolder::read(oldLockFile), QByteArray());
 }
-
-INSTANTIATE_TEST_SUITE_P(Everywhere, OddLockPathTest, testing::ValuesIn(OddLockCases),
-    [](const testing::TestParamInfo<OddLockCase> &info) { return std::string(info.param.name); });
 
 // A save interrupted for good in the middle of its write: the helper is stopped by the system
 // when its file passes a size limit, as it would be by a crash or a power cut.
@@ -262,13 +177,7 @@ struct Change
 const Change Changes[] = {
     { "save",
         [](const HistoryFile &history) { history.saveResult(Bob, QStringLiteral("02:00"), 2); } },
-    { "row delete",
-        [](const HistoryFile &history) {
-            const HistoryFile::ChangeLock lock = history.lockForChange();
-            MemIniFile copy = history.load();
-            copy.EraseSection(Ace);
-            copy.UpdateFile();
-        } },
+    { "delete", [](const HistoryFile &history) { history.deleteResult(Ace); } },
     { "reset", [](const HistoryFile &history) { EXPECT_TRUE(history.remove()); } },
 };
 

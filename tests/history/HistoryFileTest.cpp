@@ -4,6 +4,7 @@
 #include "platform/SpecialFolders.h"
 
 #include "FileModeChecks.h"
+#include "FileSizeLimit.h"
 #include "TempFolder.h"
 
 #include <QDateTime>
@@ -163,6 +164,21 @@ TEST_F(HistoryFileTest, RemoveDeletesTheFileAndKeepsTheFolder)
     EXPECT_TRUE(history().remove());
     EXPECT_FALSE(QFileInfo::exists(m_folder.historyFile()));
     EXPECT_TRUE(QFileInfo(m_folder.historyFolder()).isDir());
+}
+
+TEST_F(HistoryFileTest, DeleteResultErasesItsNameOrLeavesTheFileAsItWas)
+{
+    history().saveResult(QStringLiteral("Ace"), QStringLiteral("03:07"), 12);
+    history().saveResult(QStringLiteral("Bob"), QStringLiteral("01:00"), 3);
+    const QByteArray both = stored();
+    {
+        const FileSizeLimit limit(1);
+        EXPECT_THROW(history().deleteResult(QStringLiteral("ace")), FileWriteError);
+    }
+    EXPECT_EQ(stored(), both);
+
+    history().deleteResult(QStringLiteral("ACE"));
+    EXPECT_EQ(stored(), Bom + "[Bob]\r\nTiempo=01:00\r\nIntentos=3\r\n\r\n");
 }
 
 struct ConversionCase

@@ -1,5 +1,5 @@
 // Saves results into the history folder given as its argument, without end, until killed.
-// It writes "ready" to its standard output just before the first save.
+// It writes "ready" to its standard output just before the first save, and "saved" after each.
 #include "history/HistoryFile.h"
 
 #include "SaveSequence.h"
@@ -18,8 +18,11 @@ int main(int argc, char **argv)
         // The killer's clock starts once this program is up, however slow its start.
         std::fputs("ready\n", stdout);
         std::fflush(stdout);
-        for (std::int32_t i = first;; ++i)
+        for (std::int32_t i = first;; ++i) {
             history.saveResult(SaveSequence::nameOf(i), SaveSequence::timeOf(i), i);
+            std::fputs("saved\n", stdout);
+            std::fflush(stdout);
+        }
     } catch (const std::exception &error) {
         std::fprintf(stderr, "%s\n", error.what());
     }

@@ -98,8 +98,11 @@ void TestFrmGuardarJuego::createsAtItsPlace()
     QCOMPARE(m_dialog->BtnGuardar->geometry(), QRect(53, 112, 75, 25));
     QCOMPARE(m_dialog->Button2->geometry(), QRect(134, 112, 75, 25));
     QCOMPARE(m_dialog->Image1->geometry(), QRect(8, 8, 48, 48));
+    // The labels are sized to their texts; their places are the design's.
+    QCOMPARE(m_dialog->Label1->pos(), QPoint(64, 8));
     QCOMPARE(m_dialog->LblTiempo->pos(), QPoint(64, 24));
     QCOMPARE(m_dialog->LblErrores->pos(), QPoint(64, 40));
+    QCOMPARE(m_dialog->Label4->pos(), QPoint(8, 64));
     QCOMPARE(m_dialog->BtnGuardar->text(), QStringLiteral("Save"));
     QVERIFY(m_dialog->BtnGuardar->isDefault());
 
@@ -340,32 +343,36 @@ void TestFrmGuardarJuego::oddFileIsReportedWithoutHanging()
 
 void TestFrmGuardarJuego::waitForAnotherProgramKeepsTheEventLoopRunning()
 {
-    // Another copy of the game holds the history for a while, then saves its own result.
-    constexpr int HoldMs = 1500;
+    // Another copy of the game holds the history until a clock of the event loop tells it to
+    // go on; then it saves its own result. The save waits for it, so it ends only if the
+    // clock ticks while the save waits: otherwise it gives up and reports the history in use.
+    constexpr int TicksBeforeRelease = 3;
     constexpr int TickMs = 50;
     QVERIFY(QDir().mkpath(m_folder->historyFolder()));
     HelperProcess holder;
     QVERIFY(holder.start({ QStringLiteral("hold"), m_folder->historyFolder(),
-        QStringLiteral("Holder"), QString::number(HoldMs) }));
+        QStringLiteral("Holder"), QStringLiteral("told") }));
     holder.go();
     QCOMPARE(holder.readLine(), QByteArray("locked\n"));
 
+    typeName(QStringLiteral("Ace"));
     // Stands for the main window's clock, which must go on while the save waits.
     int ticks = 0;
     QTimer clock;
-    connect(&clock, &QTimer::timeout, [&ticks] { ++ticks; });
+    connect(&clock, &QTimer::timeout, [&] {
+        if (++ticks == TicksBeforeRelease)
+            holder.go();
+    });
     clock.start(TickMs);
-    typeName(QStringLiteral("Ace"));
     QTest::keyClick(m_dialog->EditNombre, Qt::Key_Return);
     const int ticksDuringTheSave = ticks;
 
+    QVERIFY2(m_errors->texts.isEmpty(), qPrintable(m_errors->texts.join(u'\n')));
     QVERIFY(holder.succeeded());
     QVERIFY(!m_dialog->isVisible());
-    QVERIFY(m_errors->texts.isEmpty());
     QCOMPARE(stored(),
         Bom + "[Holder]\r\nIntentos=0\r\n\r\n[Ace]\r\nTiempo=03:07\r\nIntentos=12\r\n\r\n");
-    QVERIFY2(ticksDuringTheSave >= HoldMs / TickMs / 2,
-        qPrintable(QStringLiteral("the clock ticked %1 times").arg(ticksDuringTheSave)));
+    QVERIFY(ticksDuringTheSave >= TicksBeforeRelease);
 }
 
 QTEST_MAIN(TestFrmGuardarJuego)

@@ -61,7 +61,7 @@ private Q_SLOTS:
     void deleteKeyIgnoredWithoutSelection();
     void deletingTheOnlyRowLeavesTheMarkAlone();
     void deletingEitherTwinErasesTheLaterSection();
-    void failedWriteOnDeleteIsReportedAndRowsStayUnnumbered();
+    void failedWriteOnDeleteIsReportedAndTheListStaysAsTheFileIs();
     void menuItemEnabledOnlyWithASelection_data();
     void menuItemEnabledOnlyWithASelection();
     void resetAnsweredNoChangesNothing();
@@ -94,6 +94,8 @@ private:
     std::unique_ptr<ErrorRecorder> m_errors;
     std::unique_ptr<TFrmHistorial> m_viewer;
     QStringList m_questions;
+    // Questions asked with another owner than the viewer, which could open behind it.
+    QStringList m_strayQuestions;
 };
 
 void TestFrmHistorial::init()
@@ -104,6 +106,7 @@ void TestFrmHistorial::init()
     m_errors = std::make_unique<ErrorRecorder>();
     m_viewer = std::make_unique<TFrmHistorial>(m_historyFolder);
     m_questions.clear();
+    m_strayQuestions.clear();
     answerQuestions(true);
 }
 
@@ -112,6 +115,8 @@ void TestFrmHistorial::cleanup()
     m_viewer.reset();
     m_errors.reset();
     m_folder.reset();
+    QVERIFY2(m_strayQuestions.isEmpty(),
+        qPrintable(u"not owned by the viewer: "_s + m_strayQuestions.join(u", "_s)));
 }
 
 void TestFrmHistorial::store(const QByteArray &bytes)
@@ -166,7 +171,7 @@ void TestFrmHistorial::answerQuestions(bool yes)
 {
     m_viewer->setAsker([this, yes](QWidget *owner, const QString &text) {
         if (owner != m_viewer.get())
-            qWarning("the question is not owned by the viewer");
+            m_strayQuestions.append(text);
         m_questions.append(text);
         return yes;
     });
@@ -376,8 +381,9 @@ void TestFrmHistorial::deletingEitherTwinErasesTheLaterSection()
     QCOMPARE(stored(), Bom + "[Ace]\r\nIntentos=9\r\n\r\n[Bob]\r\nIntentos=4\r\n\r\n");
 }
 
-void TestFrmHistorial::failedWriteOnDeleteIsReportedAndRowsStayUnnumbered()
+void TestFrmHistorial::failedWriteOnDeleteIsReportedAndTheListStaysAsTheFileIs()
 {
+    const QStringList listed { u"1.|Bob|5|"_s, u"2.|Cid|12|02:10"_s, u"3.|Ann|30|04:00"_s };
     store(ThreeEntries);
     m_viewer->show();
     selectRow(0);
@@ -388,8 +394,19 @@ void TestFrmHistorial::failedWriteOnDeleteIsReportedAndRowsStayUnnumbered()
     QCOMPARE(m_errors->texts.size(), 1);
     QVERIFY(m_errors->texts.first().startsWith(
         QStringLiteral("Cannot create file \"%1\".").arg(m_folder->historyFile())));
-    QCOMPARE(rowTexts(), QStringList({ u"2.|Cid|12|02:10"_s, u"3.|Ann|30|04:00"_s }));
     QCOMPARE(stored(), ThreeEntries);
+    QCOMPARE(rowTexts(), listed);
+    QVERIFY(m_viewer->BtnBorrarHistorial->isEnabled());
+
+    // The row the player chose is still there to delete, once the file can be written.
+    QVERIFY(m_viewer->LstHistorial->selectionModel()->isRowSelected(0));
+    QTest::keyClick(m_viewer->LstHistorial, Qt::Key_Delete);
+    QCOMPARE(m_errors->texts.size(), 1);
+    QCOMPARE(rowTexts(), QStringList({ u"1.|Cid|12|02:10"_s, u"2.|Ann|30|04:00"_s }));
+    QCOMPARE(stored(),
+        Bom
+            + "[Ann]\r\nTiempo=04:00\r\nIntentos=30\r\n\r\n"
+              "[Cid]\r\nTiempo=02:10\r\nIntentos=12\r\n\r\n");
 }
 
 void TestFrmHistorial::menuItemEnabledOnlyWithASelection_data()

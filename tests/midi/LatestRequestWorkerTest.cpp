@@ -110,6 +110,7 @@ public:
     }
 
     int carriedOut() const { return read(m_carriedOut); }
+    bool tornDown() const { return read(m_tornDown); }
     int gaveUp() const { return read(m_gaveUp); }
     Request lastRequest() const { return read(m_lastRequest); }
     int outputsOpened() const { return read(m_outputsOpened); }
@@ -237,43 +238,42 @@ TEST_F(LatestRequestWorkerTest, WhileASongPlaysAnOutputTheServerTookIsReplaced)
 
 TEST_F(LatestRequestWorkerTest, DestructorLeavesAHangingSessionBehindAfterItsExitWait)
 {
-    // Time the busy machine may take over the wait itself.
-    constexpr auto Margin = 300ms;
     session->hang();
     play(QStringLiteral("song.mid"));
     ASSERT_TRUE(session->waitUntilStarted(1));
 
     const Clock::time_point start = Clock::now();
     worker.reset();
-    const auto took = Clock::now() - start;
-    EXPECT_GE(took, LatestRequestWorker::ExitWait);
-    EXPECT_LT(took, LatestRequestWorker::ExitWait + Margin);
+    EXPECT_GE(Clock::now() - start, LatestRequestWorker::ExitWait);
+    // The destructor returned while the session still hung: it did not wait for the worker.
+    EXPECT_FALSE(session->tornDown());
 
     // The worker left behind wakes up to memory it still owns, and ends.
     session->release();
     EXPECT_TRUE(session->waitUntilTornDown());
 }
 
-TEST_F(LatestRequestWorkerTest, StormOfSwitchesEndsOnTheLastRequestCarryingOutFew)
+TEST_F(LatestRequestWorkerTest, RequestsWhileOneIsCarriedOutAreReplacedByTheLatest)
 {
     constexpr int Switches = 1000;
-    // Requests asked for while one is carried out are replaced by the latest; a worker that
-    // carried out each would take a second for the storm.
-    constexpr int AtMostCarriedOut = Switches / 10;
-    session->takeForEachRequest(1ms);
+    session->hang();
+    play(QStringLiteral("song0.mid"));
+    ASSERT_TRUE(session->waitUntilStarted(1));
     std::thread storm([this] {
         for (int i = 1; i <= Switches; ++i) {
             play(QStringLiteral("song%1.mid").arg(i));
         }
     });
     storm.join();
+    session->release();
     worker->waitUntilCarriedOut();
 
     const PlayerSession::Request last = session->lastRequest();
     EXPECT_EQ(last.path, QStringLiteral("song%1.mid").arg(Switches));
-    EXPECT_EQ(last.openings, std::uint64_t { Switches });
+    EXPECT_EQ(last.openings, std::uint64_t { Switches + 1 });
     EXPECT_TRUE(last.playing);
-    EXPECT_LT(session->carriedOut(), AtMostCarriedOut);
+    // The one that hung, then the latest: the storm cost one switch.
+    EXPECT_EQ(session->carriedOut(), 2);
 }
 
 } // namespace

@@ -1,13 +1,15 @@
 #!/bin/bash
-# The real program ends within a second of File > Exit or of the close box, whatever its sound
-# server does: one that accepts the connection and never answers, and one stopped (SIGSTOP) in
-# the middle of a song. Runs on an X server of its own with openbox, whose close box is used.
+# The real program ends soon after File > Exit or its close box, whatever its sound server does:
+# one that accepts the connection and never answers, and one stopped (SIGSTOP) in the middle of a
+# song. It takes about half a second here; the limit is several times that, so that it holds on a
+# busy machine, and far below what waiting on the server would take. Runs on an X server of its
+# own with openbox, whose close box is used.
 #
-# Usage: e2e_exit.sh <path of the brivando program> [limit in ms, 1000 by default]
+# Usage: e2e_exit.sh <path of the brivando program> [limit in ms, 3000 by default]
 set -euo pipefail
 
 program=$1
-readonly exit_limit_ms=${2:-1000}
+readonly exit_limit_ms=${2:-3000}
 [[ -x $program ]] || { echo "no program at $program" >&2; exit 1; }
 
 readonly settle_seconds=3 # the start-up song reaches the sound server, or gets stuck trying
@@ -31,15 +33,24 @@ client_origin() { # window
         END { print x, y }'
 }
 
+# How many windows of a program show, its menus included.
+windows_shown() { # pid
+    xdotool search --onlyvisible --pid "$1" 2>/dev/null | wc -l
+}
+more_windows_than() { # pid, count
+    (($(windows_shown "$1") > $2))
+}
+
 file_exit() { # window
-    local x y
+    local x y pid shown
     read -r x y < <(client_origin "$1")
+    pid=$(xdotool getwindowpid "$1")
+    shown=$(windows_shown "$pid")
     xdotool mousemove --sync $((x + 12)) $((y + 10)) click 1
-    sleep 0.3
-    # Up from the top of the File menu wraps round to its last item, Exit.
-    xdotool key Up
-    sleep 0.2
-    xdotool key Return
+    # Once the File menu shows, it takes the keys. Up from its top wraps round to its last
+    # item, Exit.
+    wait_for 10 more_windows_than "$pid" "$shown" || fail "the File menu did not open"
+    xdotool key Up Return
 }
 
 close_box() { # window

@@ -1,8 +1,8 @@
 #!/bin/bash
 # End-to-end check of the background music: the real program plays into a sound server of its
 # own (PulseAudio, or PipeWire with BRIVANDO_SOUND_SERVER=pipewire), on an X server of its own;
-# the sink's monitor must carry music, and fall silent within a quarter of a second of
-# Audio > Stop Song.
+# the sink's monitor must carry music, and fall silent soon after Audio > Stop Song (about a
+# tenth of a second here; the check allows ten times that, so that it holds on a busy machine).
 #
 # Usage: e2e_music.sh <path of the brivando program>
 set -euo pipefail
@@ -17,7 +17,7 @@ readonly record_limit_seconds=20
 readonly music_rms=0.001    # -60 dBFS: the quietest song passage lies well above it
 readonly silence_rms=0.0001
 readonly startup_seconds=3
-readonly stop_limit_ms=250
+readonly stop_limit_ms=1000
 
 # shellcheck source=../e2e/sound-session.sh
 source "$(dirname "$0")/../e2e/sound-session.sh"
@@ -81,7 +81,7 @@ python3 - "$X" "$Y" "$stop_limit_ms" <<'PYTHON' || exit 1
 import array, os, select, subprocess, sys, time
 
 x, y, limit_ms = int(sys.argv[1]), int(sys.argv[2]), int(sys.argv[3])
-listen_after_seconds = 1.5
+listen_after_seconds = 2 * limit_ms / 1000
 sound_level = 4  # in 16-bit samples, -78 dBFS: anything louder counts as sound
 
 monitor = os.environ["SOUND_SINK"] + ".monitor"

@@ -299,9 +299,12 @@ fluid_player_t *FluidSynthSession::startAnalysis(const QByteArray &song)
     std::lock_guard lock(m_renderMutex);
     m_analysing = true;
     resetSynthForSong();
-    // The effects change the loudness little and would cost as much as the voices.
+    // The effects change the loudness little and would cost as much as the voices; reading the
+    // samples without interpolation changes it by thousandths of a decibel and saves a sixth.
+    // The first sound waits for this measure.
     m_fluid->fluid_synth_reverb_on(m_synth, AllEffectGroups, Off);
     m_fluid->fluid_synth_chorus_on(m_synth, AllEffectGroups, Off);
+    m_fluid->fluid_synth_set_interp_method(m_synth, AllChannels, FLUID_INTERP_NONE);
     fluid_player_t *player = m_fluid->new_fluid_player(m_synth);
     if (player) {
         m_fluid->fluid_player_add_mem(player, song.constData(), static_cast<size_t>(song.size()));
@@ -351,6 +354,7 @@ void FluidSynthSession::endAnalysis(fluid_player_t *player)
     resetWithoutInstruments();
     m_fluid->fluid_synth_reverb_on(m_synth, AllEffectGroups, On);
     m_fluid->fluid_synth_chorus_on(m_synth, AllEffectGroups, On);
+    m_fluid->fluid_synth_set_interp_method(m_synth, AllChannels, FLUID_INTERP_DEFAULT);
     m_analysing = false;
 }
 

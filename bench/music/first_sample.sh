@@ -1,17 +1,22 @@
 #!/bin/bash
 # Time from starting the program to its first sound at the sound server, the first start cold and
 # then warm, and its peak memory with music playing, against a minimal Qt main window's in the
-# same run. Each figure is printed beside its target; the exit status is 1 when one is missed. Runs the programs on
-# their own PulseAudio null sink and their own Xvfb.
+# same run. The program plays one song, the same every start (a song's loudness is measured
+# before it sounds, and a dense song takes longer). Each figure is printed beside its target;
+# the exit status is 1 when one is missed. Runs the programs on their own PulseAudio null sink
+# and their own Xvfb.
 #
 # Usage: first_sample.sh <path of the brivando program> [runs] [minimal Qt window program]
+#                        [song]
 set -euo pipefail
 
 program=$1
 runs=${2:-5}
 baseline=${3:-}
+song=${4:-$(dirname "$0")/../../songs/Ode to Joy.mid}
 [[ -x $program ]] || { echo "no program at $program" >&2; exit 1; }
 [[ -z $baseline || -x $baseline ]] || { echo "no program at $baseline" >&2; exit 1; }
+[[ -f $song ]] || { echo "no song at $song" >&2; exit 1; }
 
 # shellcheck source=../../tests/e2e/sound-session.sh
 source "$(dirname "$0")/../../tests/e2e/sound-session.sh"
@@ -21,6 +26,11 @@ start_sound_server
 pacat --latency-msec=10 --raw --format=s16le --rate=44100 --channels=2 </dev/zero &
 pids+=($!)
 start_x_server
+# The program lists the songs beside it.
+mkdir -p "$work/game/Canciones"
+cp "$program" "$work/game/brivando"
+cp "$song" "$work/game/Canciones/"
+program=$work/game/brivando
 
 python3 - "$program" "$runs" "$baseline" <<'PYTHON'
 import array, os, select, statistics, subprocess, sys, time
@@ -47,7 +57,12 @@ def read_chunk(parec, timeout):
 
 
 def wait_for_silence(parec, quiet_seconds=0.3):
-    """Reads the monitor until it has been silent for a while: no tail of the last run."""
+    """Reads the monitor until it has been silent for a while: no tail of the last run. The
+    silence counts only once the recording delivers samples: the first recording of a fresh
+    sound server takes most of a second to start, and would otherwise be timed as the
+    program's."""
+    if read_chunk(parec, give_up_seconds) is None:
+        sys.exit("the recording of the sink delivers nothing")
     quiet_since = time.monotonic()
     while time.monotonic() - quiet_since < quiet_seconds:
         samples = read_chunk(parec, 0.05)

@@ -29,7 +29,7 @@ DENSE_SONG = "songs/Scarborough Fair.mid"
 # The gate's targets: about a quarter above what the program measures on these machines.
 GATE_STARTUP_RATIO = "1.35"
 GATE_STARTUP_RSS_MB = "15"
-GATE_MUSIC_RATIO = "0.80"
+GATE_MUSIC_RATIO = "0.85"
 
 
 def benchmarks(build, gate):

@@ -25,7 +25,7 @@ public:
         FoundMarker
     };
 
-    int Tag() const { return m_tag; }
+    int tag() const { return m_tag; }
 
     Showing showing() const { return m_showing; }
     void setShowing(Showing showing);

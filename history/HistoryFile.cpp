@@ -50,7 +50,7 @@ QString whyNoFolder(const QString &folder)
 }
 } // namespace
 
-QString HistoryFile::HistoryFolderFor(const QString &applicationDataFolder)
+QString HistoryFile::historyFolderFor(const QString &applicationDataFolder)
 {
     QString base = applicationDataFolder;
     if (!base.endsWith(PathDelimiter))
@@ -58,9 +58,9 @@ QString HistoryFile::HistoryFolderFor(const QString &applicationDataFolder)
     return base + QLatin1String(FolderName) + PathDelimiter;
 }
 
-QString HistoryFile::HistoryFolder()
+QString HistoryFile::historyFolder()
 {
-    return HistoryFolderFor(SpecialFolders::GetSpecialFolderPath(SpecialFolders::CSIDL_APPDATA));
+    return historyFolderFor(SpecialFolders::GetSpecialFolderPath(SpecialFolders::CSIDL_APPDATA));
 }
 
 HistoryFile::HistoryFile(const QString &historyFolder)

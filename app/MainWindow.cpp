@@ -8,6 +8,7 @@
 #include "PictureList.h"
 #include "StatusLineFont.h"
 #include "assets/FacePictures.h"
+#include "game/FinishedGame.h"
 #include "game/StatusTexts.h"
 #include "history/HistoryViewer.h"
 #include "history/ResultDialog.h"
@@ -150,7 +151,7 @@ MainWindow::MainWindow(ApplicationState &app, QWidget *parent)
     // Releases reach the widget that took the press, wherever the pointer is by then, so they
     // are caught on their way to any widget of this window and routed by where they happen.
     qApp->installEventFilter(this);
-    setTextsAndSize();
+    setTitleAndSize();
     // The deal draws from every card of the board.
     m_app.game.HighestCardTag = GameState::CardCount - 1;
     startNewGame();
@@ -262,6 +263,7 @@ void MainWindow::createMenus()
         return menu;
     };
 
+    menuBar()->setObjectName(QStringLiteral("MainMenu1"));
     QMenu *file = addMenu("Archivo1", "File");
     addItem(file, "Iniciarjuego1", "Start New Game", &MainWindow::startNewGame);
     file->addSeparator()->setObjectName(QStringLiteral("N1"));
@@ -284,7 +286,7 @@ void MainWindow::createMenus()
     addItem(help, "Acercade1", AboutCaption, &MainWindow::showAbout);
 }
 
-void MainWindow::setTextsAndSize()
+void MainWindow::setTitleAndSize()
 {
     // The whole board and status bar stay visible under any frame: the client area is fixed
     // and the window manager adds its frame around it (or the window's own frame, where it

@@ -50,7 +50,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void setTextsAndSize();
+    void setTitleAndSize();
     void createBoard();
     void createStatusBar();
     void fitStatusFont();
@@ -58,7 +58,7 @@ private:
     void fitPanelText(QLabel *panel);
     void createMenus();
 
-    // Handlers, each run through the application's error box.
+    // Handlers; each that can fail runs through the application's error box.
     void startNewGame();
     void turnCard(int tag);
     void settleAttempt(Qt::MouseButton button);

@@ -15,8 +15,8 @@
 
 namespace {
 constexpr QChar PathDelimiter = u'/';
-const QString Tiempo = QString::fromLatin1(HistoryFile::KeyTiempo);
-const QString Intentos = QString::fromLatin1(HistoryFile::KeyIntentos);
+const QString ElapsedTimeKey = QString::fromLatin1(HistoryFile::KeyTiempo);
+const QString FailedAttemptsKey = QString::fromLatin1(HistoryFile::KeyIntentos);
 
 // How long a change waits for another program's change to end before it gives up.
 constexpr std::chrono::seconds LockWait { 10 };
@@ -110,8 +110,8 @@ void HistoryFile::saveResult(
     }
     const ChangeLock lock = lockForChange();
     MemIniFile copy = load();
-    copy.WriteString(name, Tiempo, elapsedText);
-    copy.WriteString(name, Intentos, QString::number(failedAttempts));
+    copy.WriteString(name, ElapsedTimeKey, elapsedText);
+    copy.WriteString(name, FailedAttemptsKey, QString::number(failedAttempts));
     copy.UpdateFile();
 }
 

@@ -52,7 +52,8 @@ public:
         return -1;
     }
 
-    // Finds pairs with right releases between them, leaving the last `leaveOut` pairs alone.
+    // Finds `pairs` more pairs in tag order, settling each with a right release unless it
+    // ended the game.
     void findPairs(int pairs)
     {
         int found = 0;

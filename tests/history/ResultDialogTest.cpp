@@ -95,7 +95,7 @@ void ResultDialogTest::createsAtItsPlace()
     QCOMPARE(m_dialog->saveButton->geometry(), QRect(53, 112, 75, 25));
     QCOMPARE(m_dialog->cancelButton->geometry(), QRect(134, 112, 75, 25));
     QCOMPARE(m_dialog->starPicture->geometry(), QRect(8, 8, 48, 48));
-    // The labels are sized to their texts; their places are the design's.
+    // The labels are sized to their texts; their places are fixed.
     QCOMPARE(m_dialog->congratulationLabel->pos(), QPoint(64, 8));
     QCOMPARE(m_dialog->elapsedTimeLabel->pos(), QPoint(64, 24));
     QCOMPARE(m_dialog->failedAttemptsLabel->pos(), QPoint(64, 40));

@@ -40,8 +40,8 @@ constexpr int Columns = 8;
 constexpr int FirstCardOffset = 17;
 constexpr int CardPitch = 89;
 
-// The number in each card's object name, by tag: the cards were numbered in the order they
-// were placed, not by row and column.
+// The number in each card's object name, by tag. The numbers do not run by rows and columns,
+// so they are listed whole.
 // clang-format off
 constexpr std::array<int, GameState::CardCount> ControlNumbers {
     2, 3, 4, 5, 6, 7, 1, 36,

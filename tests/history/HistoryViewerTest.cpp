@@ -193,6 +193,8 @@ void HistoryViewerTest::createsItsLayout()
         QCOMPARE(m_viewer->resultList->columnWidth(column), widths[column]);
     }
     QCOMPARE(m_viewer->deleteResultAction->text(), QStringLiteral("Delete Selected Item"));
+    QCOMPARE(m_viewer->resultList->objectName(), u"LstHistorial"_s);
+    QCOMPARE(m_viewer->resetButton->objectName(), u"BtnBorrarHistorial"_s);
 
     m_viewer->move(0, 0);
     m_viewer->show();

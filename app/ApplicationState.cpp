@@ -10,7 +10,7 @@ constexpr auto SongsFolderName = "Canciones/";
 } // namespace
 
 ApplicationState::ApplicationState(CommandPlayer &player)
-    : historyFolder(HistoryFile::HistoryFolder())
+    : historyFolder(HistoryFile::historyFolder())
     , songLibrary(songs, random, player)
 {
     songs.SongsFolder = QCoreApplication::applicationDirPath() + QLatin1Char('/')

@@ -33,7 +33,7 @@ public:
     void doAction(const QString &name) override
     {
         if (name == pressAction())
-            Q_EMIT card()->clicked(card()->Tag());
+            Q_EMIT card()->clicked(card()->tag());
     }
 
 private:

@@ -4,7 +4,7 @@
 #include <QPixmap>
 #include <QWidget>
 
-// One card of the board: a picture control with a Tag, painting its bitmap at its top-left
+// One card of the board: a picture control with a tag, painting its bitmap at its top-left
 // corner. A click is a left press and release over the same card. (The main window routes the
 // releases of the other buttons itself, by where they happen.)
 class CardImage : public QWidget
@@ -25,7 +25,7 @@ public:
         FoundMarker
     };
 
-    int Tag() const { return m_tag; }
+    int tag() const { return m_tag; }
 
     Showing showing() const { return m_showing; }
     void setShowing(Showing showing);

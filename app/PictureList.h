@@ -14,7 +14,7 @@ class PictureList
 public:
     explicit PictureList(const QStringList &resourcePaths, QColor background = QColor());
 
-    int Count() const { return m_paths.size(); }
+    int count() const { return m_paths.size(); }
 
     // Picture index as it shows over a card of colour under, made once and shared by every card
     // that shows it; null for an index outside the list.

@@ -3,9 +3,9 @@
 #include "AfterFirstFrame.h"
 #include "ApplicationIcon.h"
 #include "ApplicationState.h"
-#include "history/TFrmGuardarJuego.h"
-#include "history/TFrmHistorial.h"
-#include "music/TFrmConfigurar.h"
+#include "history/HistoryViewer.h"
+#include "history/ResultDialog.h"
+#include "music/SongDialog.h"
 #include "platform/forms/ApplicationErrorBox.h"
 #include "platform/forms/FormStyle.h"
 
@@ -24,10 +24,14 @@ void ProgramWindows::show()
 
 void ProgramWindows::createDialogs()
 {
-    // Creating the song dialog lists the songs and starts a random one: the music begins here.
-    auto *songDialog = new TFrmConfigurar(m_app.songLibrary, &m_mainWindow);
-    auto *resultDialog = new TFrmGuardarJuego(m_app.game, m_app.historyFolder, &m_mainWindow);
-    auto *historyViewer = new TFrmHistorial(m_app.historyFolder, &m_mainWindow);
+    // The song dialog shows the songs as listed now, and the music starts before the other
+    // dialogs are made.
+    m_app.songLibrary.loadSongList();
+    auto *songDialog = new SongDialog(m_app.songLibrary, &m_mainWindow);
+    // A song that cannot start is reported, and start-up goes on without music.
+    ApplicationErrorBox::run([this] { m_app.songLibrary.playRandomSong(); });
+    auto *resultDialog = new ResultDialog(m_app.historyFolder, &m_mainWindow);
+    auto *historyViewer = new HistoryViewer(m_app.historyFolder, &m_mainWindow);
     m_mainWindow.setDialogs(songDialog, resultDialog, historyViewer);
     m_mainWindow.setWindowIcon(ApplicationIcon::upTo(ApplicationIcon::AllSizes));
 }

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "TFrmPrincipal.h"
+#include "MainWindow.h"
 
 class ApplicationState;
 
-// The program's long-lived windows over one application object, made in their designed order.
-// The main window deals the first game and is shown at once; the song dialog (whose creation
-// starts the music), the result dialog and the history viewer follow its first frame, with the
-// icon's larger sizes, so that none of them can delay it.
+// The program's long-lived windows over one application object, and the start-up around them.
+// The main window deals the first game and is shown at once; the song list, the song dialog,
+// the first song, the result dialog and the history viewer follow its first frame, in that
+// order, with the icon's larger sizes, so that none of them can delay it.
 class ProgramWindows
 {
 public:
@@ -16,11 +16,11 @@ public:
 
     void show();
 
-    TFrmPrincipal &mainWindow() { return m_mainWindow; }
+    MainWindow &mainWindow() { return m_mainWindow; }
 
 private:
     void createDialogs();
 
     ApplicationState &m_app;
-    TFrmPrincipal m_mainWindow;
+    MainWindow m_mainWindow;
 };

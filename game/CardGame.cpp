@@ -1,5 +1,6 @@
 #include "CardGame.h"
 
+#include "FinishedGame.h"
 #include "GameDisplay.h"
 #include "StatusTexts.h"
 #include "platform/RandomSource.h"
@@ -19,7 +20,7 @@ CardGame::CardGame(GameState &state, GameDisplay &display, RandomSource &random)
     , m_random(random)
 { }
 
-void CardGame::StartNewGame()
+void CardGame::startNewGame()
 {
     m_state.GameFinished = false;
     m_state.PairMatched = false;
@@ -50,7 +51,7 @@ void CardGame::deal()
     // arrangement of the pairs equally likely.
     // Draws beyond the board, or more faces than it has pairs of places for, would reach
     // outside it or never find a free place.
-    const int positions = std::clamp(m_state.NumRegistros + 1, 0, GameState::CardCount);
+    const int positions = std::clamp(m_state.HighestCardTag + 1, 0, GameState::CardCount);
     const auto drawFreePosition = [&] {
         int position;
         do {
@@ -70,7 +71,7 @@ void CardGame::clearPending()
     m_state.PendingTags = { GameState::NoCard, GameState::NoCard };
 }
 
-void CardGame::Image1Click(int tag)
+void CardGame::turnCard(int tag)
 {
     if (tag < 0 || tag >= GameState::CardCount)
         return;
@@ -83,10 +84,10 @@ void CardGame::Image1Click(int tag)
     auto &emptySlot = m_state.PendingTags[0] == GameState::NoCard ? m_state.PendingTags[0]
                                                                   : m_state.PendingTags[1];
     emptySlot = tag;
-    CheckForPair(tag);
+    checkForPair(tag);
 }
 
-void CardGame::CheckForPair(int tag)
+void CardGame::checkForPair(int tag)
 {
     const int face = m_state.Board[tag].Face;
     for (int other = 0; other < GameState::CardCount; ++other) {
@@ -109,13 +110,11 @@ void CardGame::complete()
     for (int tag = 0; tag < GameState::CardCount; ++tag)
         m_display.showFace(tag, m_state.Board[tag].Face, GameDisplay::Repaint::Later);
     m_display.processPendingEvents();
-    m_display.setResultTexts(StatusTexts::failedAttempts(m_state.FailedAttempts),
-        StatusTexts::elapsedTime(m_state.ElapsedText));
-    m_display.showResultDialog();
+    m_display.showResultDialog(FinishedGame { m_state.FailedAttempts, m_state.ElapsedText });
     m_display.showHistoryViewer();
 }
 
-void CardGame::Image1MouseUp(MouseButton button)
+void CardGame::settleAttempt(MouseButton button)
 {
     if (m_state.GameFinished || m_state.TurnedCount != 2 || button != MouseButton::Right)
         return;
@@ -136,7 +135,7 @@ void CardGame::Image1MouseUp(MouseButton button)
     m_state.PairMatched = false;
 }
 
-void CardGame::Timer1Timer()
+void CardGame::advanceClock()
 {
     constexpr int SecondsPerMinute = 60;
     if (++m_state.Seconds == SecondsPerMinute) {

@@ -20,19 +20,20 @@ public:
     CardGame(GameState &state, GameDisplay &display, RandomSource &random);
 
     // Abandons the game under way and deals a fresh board.
-    void StartNewGame();
+    void startNewGame();
 
-    // A left click on card tag.
-    void Image1Click(int tag);
+    // A left click on card tag: turns it face up unless two cards are already turned.
+    void turnCard(int tag);
 
-    // A mouse button released over a card or the bare board.
-    void Image1MouseUp(MouseButton button);
+    // A mouse button released over a card or the bare board: a right release settles the two
+    // turned cards, found or turned back.
+    void settleAttempt(MouseButton button);
 
     // One tick of the one-second clock.
-    void Timer1Timer();
+    void advanceClock();
 
 private:
-    void CheckForPair(int tag);
+    void checkForPair(int tag);
     void deal();
     void complete();
     void clearPending();

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+struct FinishedGame;
+
 // How the card game reaches the screen. The main window implements it; tests implement it
 // with a recorder.
 class GameDisplay
@@ -27,7 +29,6 @@ public:
 
     // The completion hand-off, called in this order once the last pair is turned.
     virtual void processPendingEvents() = 0;
-    virtual void setResultTexts(const QString &failedAttempts, const QString &elapsedTime) = 0;
-    virtual void showResultDialog() = 0; // returns when it closes
+    virtual void showResultDialog(const FinishedGame &game) = 0; // returns when it closes
     virtual void showHistoryViewer() = 0; // returns when it closes
 };

@@ -15,8 +15,8 @@ struct CardSlot
 };
 
 // The state of the one game played at a time. The application owns one instance for the
-// whole run; the main window's handlers change it and the result dialog reads
-// FailedAttempts and ElapsedText when it saves a result.
+// whole run; the main window's handlers change it, and a finished game hands its result on as
+// a FinishedGame.
 struct GameState
 {
     static constexpr int CardCount = 40;
@@ -35,6 +35,6 @@ struct GameState
     std::int32_t Seconds = 0;
     QString ElapsedText;
 
-    // The highest card tag the deal draws from; the main window sets it to 39.
-    std::int32_t NumRegistros = 0;
+    // The highest card tag the deal draws from; the main window sets it to the last card's.
+    std::int32_t HighestCardTag = 0;
 };

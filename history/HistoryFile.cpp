@@ -15,8 +15,8 @@
 
 namespace {
 constexpr QChar PathDelimiter = u'/';
-const QString Tiempo = QString::fromLatin1(HistoryFile::KeyTiempo);
-const QString Intentos = QString::fromLatin1(HistoryFile::KeyIntentos);
+const QString ElapsedTimeKey = QString::fromLatin1(HistoryFile::KeyTiempo);
+const QString FailedAttemptsKey = QString::fromLatin1(HistoryFile::KeyIntentos);
 
 // How long a change waits for another program's change to end before it gives up.
 constexpr std::chrono::seconds LockWait { 10 };
@@ -50,7 +50,7 @@ QString whyNoFolder(const QString &folder)
 }
 } // namespace
 
-QString HistoryFile::HistoryFolderFor(const QString &applicationDataFolder)
+QString HistoryFile::historyFolderFor(const QString &applicationDataFolder)
 {
     QString base = applicationDataFolder;
     if (!base.endsWith(PathDelimiter))
@@ -58,9 +58,9 @@ QString HistoryFile::HistoryFolderFor(const QString &applicationDataFolder)
     return base + QLatin1String(FolderName) + PathDelimiter;
 }
 
-QString HistoryFile::HistoryFolder()
+QString HistoryFile::historyFolder()
 {
-    return HistoryFolderFor(SpecialFolders::GetSpecialFolderPath(SpecialFolders::CSIDL_APPDATA));
+    return historyFolderFor(SpecialFolders::GetSpecialFolderPath(SpecialFolders::CSIDL_APPDATA));
 }
 
 HistoryFile::HistoryFile(const QString &historyFolder)
@@ -110,8 +110,8 @@ void HistoryFile::saveResult(
     }
     const ChangeLock lock = lockForChange();
     MemIniFile copy = load();
-    copy.WriteString(name, Tiempo, elapsedText);
-    copy.WriteString(name, Intentos, QString::number(failedAttempts));
+    copy.WriteString(name, ElapsedTimeKey, elapsedText);
+    copy.WriteString(name, FailedAttemptsKey, QString::number(failedAttempts));
     copy.UpdateFile();
 }
 

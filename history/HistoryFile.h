@@ -20,9 +20,9 @@ public:
 
     // The folder of the history file below the given application-data folder; an empty one
     // stands for the root.
-    static QString HistoryFolderFor(const QString &applicationDataFolder);
+    static QString historyFolderFor(const QString &applicationDataFolder);
     // The folder of the history file for this user, ending with "/".
-    static QString HistoryFolder();
+    static QString historyFolder();
 
     explicit HistoryFile(const QString &historyFolder);
 

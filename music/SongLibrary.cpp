@@ -50,7 +50,7 @@ SongLibrary::SongLibrary(SongState &state, RandomSource &random, CommandPlayer &
     , m_player(player)
 { }
 
-void SongLibrary::LoadSongList()
+void SongLibrary::loadSongList()
 {
     for (const QString &name : FolderListing::matchingNames(m_state.SongsFolder, SongPattern)) {
         m_rows.append(withoutLastExtension(name));
@@ -58,26 +58,26 @@ void SongLibrary::LoadSongList()
     sortByName(m_rows);
 }
 
-bool SongLibrary::PlaySongRow(int i)
+bool SongLibrary::playSongRow(int row)
 {
-    const QString path = songFile(i);
+    const QString path = songFile(row);
     if (path.isEmpty()) {
         return false;
     }
-    ReproducirMusica(MciCommandText::quoted(path));
+    playFile(MciCommandText::quoted(path));
     return true;
 }
 
-void SongLibrary::ReproducirMusica(const QString &Archivo)
+void SongLibrary::playFile(const QString &quotedPath)
 {
     m_player.sendCommand(PlayerCommand::text(PlayerCommand::Stop));
     m_player.sendCommand(PlayerCommand::text(PlayerCommand::Close));
-    m_player.sendCommand(PlayerCommand::openText(Archivo));
+    m_player.sendCommand(PlayerCommand::openText(quotedPath));
     m_player.sendCommand(PlayerCommand::text(PlayerCommand::Play));
     m_state.IsPlaying = true;
 }
 
-void SongLibrary::DetenerReproduccion()
+void SongLibrary::stopSong()
 {
     m_player.sendCommand(PlayerCommand::text(PlayerCommand::Stop));
     m_player.sendCommand(PlayerCommand::text(PlayerCommand::Close));
@@ -86,7 +86,7 @@ void SongLibrary::DetenerReproduccion()
 
 void SongLibrary::playChosenRow(int row)
 {
-    if (PlaySongRow(row)) {
+    if (playSongRow(row)) {
         m_state.CurrentSong = row;
     }
 }
@@ -94,7 +94,7 @@ void SongLibrary::playChosenRow(int row)
 void SongLibrary::playDefaultSong()
 {
     if (!m_rows.isEmpty()) {
-        PlaySongRow(m_state.CurrentSong);
+        playSongRow(m_state.CurrentSong);
     }
 }
 
@@ -102,7 +102,7 @@ void SongLibrary::playRandomSong()
 {
     m_state.CurrentSong = m_random.below(rowCount());
     if (!m_rows.isEmpty()) {
-        PlaySongRow(m_state.CurrentSong);
+        playSongRow(m_state.CurrentSong);
     }
 }
 

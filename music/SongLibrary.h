@@ -21,22 +21,24 @@ public:
 
     // Fills the list from the songs folder, ordered by name without regard to letter case; it
     // stays as it is for the run.
-    void LoadSongList();
+    void loadSongList();
     const QStringList &rows() const { return m_rows; }
 
-    // Starts the song of row i when its file exists; true when it was started. Does not change
+    // Starts the song of row when its file exists; true when it was started. Does not change
     // CurrentSong.
-    bool PlaySongRow(int i);
+    bool playSongRow(int row);
 
-    // Archivo is the path as the open command carries it: one quoted word.
-    void ReproducirMusica(const QString &Archivo);
-    void DetenerReproduccion();
+    // Plays a song file in a loop, in place of any song playing; quotedPath is the path as the
+    // open command carries it, one quoted word (MciCommandText::quoted).
+    void playFile(const QString &quotedPath);
+    // Stops the song playing, if any.
+    void stopSong();
 
     // The song dialog's Play on the selected row (-1 for none): starts it and makes it the
     // current song when its file exists.
     void playChosenRow(int row);
 
-    // The Audio menu; Stop Song is DetenerReproduccion().
+    // The Audio menu; Stop Song is stopSong().
     void playDefaultSong();
     // Play Random Song, and the start-up song: a random row, played when the list is not
     // empty.

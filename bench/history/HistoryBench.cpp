@@ -8,7 +8,7 @@
 // run, so that each starts from a clean heap and its peaks are the viewer's alone.
 #include "history/HistoryFile.h"
 #include "history/HistoryListing.h"
-#include "history/TFrmHistorial.h"
+#include "history/HistoryViewer.h"
 #include "platform/MemIniFile.h"
 
 #include <QAbstractItemView>
@@ -83,13 +83,13 @@ void writeHistory(const QString &folder, int entries)
     copy.UpdateFile();
 }
 
-int listedRows(const TFrmHistorial &viewer)
+int listedRows(const HistoryViewer &viewer)
 {
-    return viewer.LstHistorial->model()->rowCount();
+    return viewer.resultList->model()->rowCount();
 }
 
 // Shows the viewer and lets it lay out and paint its rows, as a player would see it.
-void open(TFrmHistorial &viewer, int entries)
+void open(HistoryViewer &viewer, int entries)
 {
     viewer.show();
     QApplication::processEvents();
@@ -99,19 +99,19 @@ void open(TFrmHistorial &viewer, int entries)
 
 // Deletes the middle row as a player would, answering Yes, and lets the list lay out and
 // paint what remains.
-void deleteMiddleRow(TFrmHistorial &viewer)
+void deleteMiddleRow(HistoryViewer &viewer)
 {
-    QAbstractItemView *list = viewer.LstHistorial;
+    QAbstractItemView *list = viewer.resultList;
     const int rows = listedRows(viewer);
     list->selectionModel()->setCurrentIndex(list->model()->index(rows / 2, 0),
         QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    viewer.Eliminarregistroseleccionado1Click();
+    viewer.deleteSelectedResult();
     QApplication::processEvents();
     if (listedRows(viewer) != rows - 1)
         std::fprintf(stderr, "the deletion left %d of %d rows\n", listedRows(viewer), rows);
 }
 
-void close(TFrmHistorial &viewer)
+void close(HistoryViewer &viewer)
 {
     viewer.hide();
     QApplication::processEvents();
@@ -120,7 +120,7 @@ void close(TFrmHistorial &viewer)
 // The time to open the viewer; closing it, between the runs, is not counted.
 double viewerMs(const QString &folder, int entries)
 {
-    TFrmHistorial viewer(folder);
+    HistoryViewer viewer(folder);
     std::vector<double> times;
     for (int run = 0; run < Runs; ++run) {
         QElapsedTimer timer;
@@ -202,11 +202,11 @@ int openOnce(const QString &folder)
     {
         const QTemporaryDir empty;
         const QString emptyFolder = empty.path() + u'/';
-        TFrmHistorial warmUp(emptyFolder);
+        HistoryViewer warmUp(emptyFolder);
         open(warmUp, 0);
         close(warmUp);
     }
-    TFrmHistorial viewer(folder);
+    HistoryViewer viewer(folder);
     viewer.setAsker([](QWidget *, const QString &) { return true; });
     resetPeak();
     const double before = statusBytes("VmRSS");

@@ -1,12 +1,13 @@
 // The main window with the real dialogs and song library behind it, put together as the program
-// does: the Audio menu, the close paths, the completion hand-off and the creation errors.
+// does: the Audio menu, the close paths, the completion hand-off and the start-up errors.
 
 #include "app/ApplicationState.h"
 #include "app/CardImage.h"
-#include "app/TFrmPrincipal.h"
-#include "history/TFrmGuardarJuego.h"
-#include "history/TFrmHistorial.h"
-#include "music/TFrmConfigurar.h"
+#include "app/MainWindow.h"
+#include "app/ProgramWindows.h"
+#include "history/HistoryViewer.h"
+#include "history/ResultDialog.h"
+#include "music/SongDialog.h"
 #include "platform/MciCommandText.h"
 #include "platform/forms/ApplicationErrorBox.h"
 
@@ -68,35 +69,37 @@ private:
     QTemporaryDir m_dataHome;
     RecordingPlayer m_player;
     std::unique_ptr<ApplicationState> m_app;
-    std::unique_ptr<TFrmPrincipal> m_window;
-    TFrmConfigurar *m_songDialog = nullptr;
-    TFrmGuardarJuego *m_resultDialog = nullptr;
-    TFrmHistorial *m_viewer = nullptr;
+    std::unique_ptr<MainWindow> m_window;
+    SongDialog *m_songDialog = nullptr;
+    ResultDialog *m_resultDialog = nullptr;
+    HistoryViewer *m_viewer = nullptr;
     QStringList m_errors;
 
-    // The windows as the program makes them, over one application object; the songs come from
-    // a folder of the test's own. Made in the reverse order, they must read all the same.
+    // The windows as the program makes them, over one application object, with the songs
+    // listed and one started as at start-up; the songs come from a folder of the test's own.
+    // Made in the reverse order, they must read all the same.
     void createWindows(CommandPlayer &player, bool reversed = false)
     {
         m_app = std::make_unique<ApplicationState>(player);
         m_app->random = RandomSource([] { return 11u; });
         m_app->songs.SongsFolder = m_songsFolder.path() + u'/';
+        m_app->songLibrary.loadSongList();
         if (reversed) {
-            m_viewer = new TFrmHistorial(m_app->historyFolder);
-            m_resultDialog = new TFrmGuardarJuego(m_app->game, m_app->historyFolder);
-            m_songDialog = new TFrmConfigurar(m_app->songLibrary);
-            m_window = std::make_unique<TFrmPrincipal>(*m_app);
+            m_viewer = new HistoryViewer(m_app->historyFolder);
+            m_resultDialog = new ResultDialog(m_app->historyFolder);
+            m_songDialog = new SongDialog(m_app->songLibrary);
+            m_window = std::make_unique<MainWindow>(*m_app);
             for (QDialog *dialog :
                 std::initializer_list<QDialog *> { m_songDialog, m_resultDialog, m_viewer })
                 dialog->setParent(m_window.get(), dialog->windowFlags());
         } else {
-            m_window = std::make_unique<TFrmPrincipal>(*m_app);
-            m_songDialog = new TFrmConfigurar(m_app->songLibrary, m_window.get());
-            m_resultDialog
-                = new TFrmGuardarJuego(m_app->game, m_app->historyFolder, m_window.get());
-            m_viewer = new TFrmHistorial(m_app->historyFolder, m_window.get());
+            m_window = std::make_unique<MainWindow>(*m_app);
+            m_songDialog = new SongDialog(m_app->songLibrary, m_window.get());
+            m_resultDialog = new ResultDialog(m_app->historyFolder, m_window.get());
+            m_viewer = new HistoryViewer(m_app->historyFolder, m_window.get());
         }
         m_window->setDialogs(m_songDialog, m_resultDialog, m_viewer);
+        m_app->songLibrary.playRandomSong();
         m_window->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
     }
@@ -106,7 +109,7 @@ private:
         return m_window->findChild<QAction *>(QString::fromLatin1(name));
     }
 
-    QString rowText(int row) const { return m_songDialog->LstBoxCanciones->item(row)->text(); }
+    QString rowText(int row) const { return m_songDialog->songList->item(row)->text(); }
 
     QStringList startCommands(int row) const
     {
@@ -206,8 +209,8 @@ private Q_SLOTS:
 
         QString nowPlaying;
         whenModal(m_songDialog, [&] {
-            nowPlaying = m_songDialog->LblReproActual->text();
-            QCOMPARE(m_songDialog->LstBoxCanciones->count(), SongNames.size());
+            nowPlaying = m_songDialog->nowPlayingLabel->text();
+            QCOMPARE(m_songDialog->songList->count(), SongNames.size());
             m_songDialog->findChild<QPushButton *>(QStringLiteral("Button2"))->click();
         });
         action("Elegircancin1")->trigger();
@@ -240,18 +243,19 @@ private Q_SLOTS:
         QList<int> wrongCards;
         QStringList listed;
         whenModal(m_resultDialog, [&] {
-            labels << m_resultDialog->LblErrores->text() << m_resultDialog->LblTiempo->text();
+            labels << m_resultDialog->failedAttemptsLabel->text()
+                   << m_resultDialog->elapsedTimeLabel->text();
             for (int tag = 0; tag < GameState::CardCount; ++tag)
                 if (m_window->card(tag)->grab().toImage() != expectedFace(tag))
                     wrongCards << tag;
             whenModal(m_viewer, [&] {
-                const QAbstractItemModel *rows = m_viewer->LstHistorial->model();
+                const QAbstractItemModel *rows = m_viewer->resultList->model();
                 for (int row = 0; row < rows->rowCount(); ++row)
                     listed << rows->index(row, 1).data().toString();
-                m_viewer->Button3->click();
+                m_viewer->closeButton->click();
             });
-            m_resultDialog->EditNombre->setText(QStringLiteral("Ada"));
-            m_resultDialog->BtnGuardar->click();
+            m_resultDialog->nameEdit->setText(QStringLiteral("Ada"));
+            m_resultDialog->saveButton->click();
         });
         QTest::mouseClick(m_window->card(order[order.size() - 2]), Qt::LeftButton);
         QTest::mouseClick(m_window->card(order.last()), Qt::LeftButton);
@@ -264,18 +268,28 @@ private Q_SLOTS:
         QVERIFY(m_errors.isEmpty());
     }
 
-    void creationErrorIsShownAndStartUpGoesOn()
+    void startUpSongErrorIsShownAndStartUpGoesOn()
     {
         ThrowingPlayer player;
-        createWindows(player);
+        ApplicationState app(player);
+        app.songs.SongsFolder = m_songsFolder.path() + u'/';
+        ProgramWindows windows(app);
+        windows.show();
+        MainWindow &window = windows.mainWindow();
+        QTRY_VERIFY(window.findChild<HistoryViewer *>());
         QCOMPARE(m_errors, QStringList { QStringLiteral("no sound device") });
-        // The song dialog was made whole up to the failing start-up song, and the windows
+        // The song dialog was made whole before the failing start-up song, and the windows
         // after it were created as usual.
-        QCOMPARE(m_songDialog->windowTitle(), QStringLiteral("Select Song"));
-        QCOMPARE(m_songDialog->LstBoxCanciones->count(), SongNames.size());
-        QCOMPARE(m_resultDialog->windowTitle(), QStringLiteral("Game Completed"));
-        QCOMPARE(m_viewer->windowTitle(), QStringLiteral("Game History"));
-        QCOMPARE(m_app->historyFolder, m_dataHome.path() + QStringLiteral("/Brivando/"));
+        auto *songDialog = window.findChild<SongDialog *>();
+        QVERIFY(songDialog);
+        QCOMPARE(songDialog->windowTitle(), QStringLiteral("Select Song"));
+        QCOMPARE(songDialog->songList->count(), SongNames.size());
+        auto *resultDialog = window.findChild<ResultDialog *>();
+        QVERIFY(resultDialog);
+        QCOMPARE(resultDialog->windowTitle(), QStringLiteral("Game Completed"));
+        QCOMPARE(
+            window.findChild<HistoryViewer *>()->windowTitle(), QStringLiteral("Game History"));
+        QCOMPARE(app.historyFolder, m_dataHome.path() + QStringLiteral("/Brivando/"));
         m_errors.clear();
     }
 };

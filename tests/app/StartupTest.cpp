@@ -1,17 +1,19 @@
 // Start-up around the main window's first frame: what waits for the frame runs once it has been
 // painted, or after a while when the window is never exposed, and only once; the program's
-// windows show the board first and make the dialogs, and so start the music, after it.
+// windows show the board first, and list the songs, make the dialogs and start the music after
+// it.
 
 #include "app/AfterFirstFrame.h"
 #include "app/ApplicationState.h"
 #include "app/ProgramWindows.h"
-#include "history/TFrmGuardarJuego.h"
-#include "history/TFrmHistorial.h"
-#include "music/TFrmConfigurar.h"
+#include "history/HistoryViewer.h"
+#include "history/ResultDialog.h"
+#include "music/SongDialog.h"
 
 #include "RecordingPlayer.h"
 
 #include <QLabel>
+#include <QListWidget>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -95,7 +97,7 @@ private Q_SLOTS:
         app.songs.SongsFolder = songs.path() + u'/';
 
         ProgramWindows windows(app);
-        TFrmPrincipal &mainWindow = windows.mainWindow();
+        MainWindow &mainWindow = windows.mainWindow();
         const auto iconSides = [&] {
             QList<int> sides;
             for (const QSize &size : mainWindow.windowIcon().availableSizes())
@@ -103,9 +105,9 @@ private Q_SLOTS:
             return sides;
         };
         const auto dialogs = [&] {
-            return mainWindow.findChildren<TFrmConfigurar *>().size()
-                + mainWindow.findChildren<TFrmGuardarJuego *>().size()
-                + mainWindow.findChildren<TFrmHistorial *>().size();
+            return mainWindow.findChildren<SongDialog *>().size()
+                + mainWindow.findChildren<ResultDialog *>().size()
+                + mainWindow.findChildren<HistoryViewer *>().size();
         };
         windows.show();
         // Shown with the board dealt and a title bar's icon, and nothing else yet.
@@ -116,6 +118,9 @@ private Q_SLOTS:
         QVERIFY(player.commands.isEmpty());
 
         QTRY_COMPARE(dialogs(), 3);
+        // Start-up lists the songs for the song dialog and starts one.
+        QCOMPARE(mainWindow.findChild<SongDialog *>()->songList->count(), 1);
+        QVERIFY(app.songs.IsPlaying);
         QCOMPARE(player.commands.last(), QStringLiteral("play midi repeat"));
         QVERIFY(iconSides().contains(256));
     }

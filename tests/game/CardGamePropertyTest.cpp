@@ -28,7 +28,7 @@ public:
         , m_random([this] { return m_chooser(); })
         , m_game(m_state, m_display, m_random)
     {
-        m_state.NumRegistros = HighestTag;
+        m_state.HighestCardTag = HighestTag;
         m_display.logCalls = false;
     }
 
@@ -51,7 +51,7 @@ private:
 
     void newGame()
     {
-        m_game.StartNewGame();
+        m_game.startNewGame();
         m_misses = 0;
         m_ticks = 0;
         afterEvent();
@@ -61,7 +61,7 @@ private:
     {
         const int kind = pick(100);
         if (kind < 45)
-            m_game.Image1Click(pick(GameState::CardCount));
+            m_game.turnCard(pick(GameState::CardCount));
         else if (kind < 60)
             clickPartnerOfPending();
         else if (kind < 80)
@@ -83,7 +83,7 @@ private:
             return;
         for (int tag = 0; tag < GameState::CardCount; ++tag) {
             if (tag != pending && m_state.Board[tag].Face == m_state.Board[pending].Face)
-                m_game.Image1Click(tag);
+                m_game.turnCard(tag);
         }
     }
 
@@ -91,7 +91,7 @@ private:
     {
         const bool settlesMiss = !m_state.GameFinished && m_state.TurnedCount == 2
             && !m_state.PairMatched && button == Button::Right;
-        m_game.Image1MouseUp(button);
+        m_game.settleAttempt(button);
         m_misses += settlesMiss;
     }
 
@@ -100,7 +100,7 @@ private:
         // The window only delivers ticks while the clock runs.
         if (!m_display.clockRunning)
             return;
-        m_game.Timer1Timer();
+        m_game.advanceClock();
         ++m_ticks;
     }
 
@@ -115,14 +115,14 @@ private:
                 int tag = pick(GameState::CardCount);
                 while (m_state.Board[tag].FaceUp)
                     tag = (tag + 1) % GameState::CardCount;
-                m_game.Image1Click(tag);
+                m_game.turnCard(tag);
             }
             afterEvent();
         }
         ++completedGames;
         EXPECT_EQ(m_state.FailedAttempts, m_misses);
-        EXPECT_EQ(m_display.resultFailedAttempts, StatusTexts::failedAttempts(m_misses));
-        EXPECT_EQ(m_display.resultElapsedTime, StatusTexts::elapsedTime(m_state.ElapsedText));
+        EXPECT_EQ(m_display.result.FailedAttempts, m_misses);
+        EXPECT_EQ(m_display.result.ElapsedText, m_state.ElapsedText);
     }
 
     void afterEvent()

@@ -28,8 +28,8 @@ public:
         : random([this] { return nextSeed++; })
         , game(state, display, random)
     {
-        state.NumRegistros = HighestTag;
-        game.StartNewGame();
+        state.HighestCardTag = HighestTag;
+        game.startNewGame();
         display.calls.clear();
     }
 
@@ -52,17 +52,18 @@ public:
         return -1;
     }
 
-    // Finds pairs with right releases between them, leaving the last `leaveOut` pairs alone.
+    // Finds `pairs` more pairs in tag order, settling each with a right release unless it
+    // ended the game.
     void findPairs(int pairs)
     {
         int found = 0;
         for (int tag = 0; tag < GameState::CardCount && found < pairs; ++tag) {
             if (state.Board[tag].FaceUp)
                 continue;
-            game.Image1Click(tag);
-            game.Image1Click(partnerOf(tag));
+            game.turnCard(tag);
+            game.turnCard(partnerOf(tag));
             if (!state.GameFinished)
-                game.Image1MouseUp(Button::Right);
+                game.settleAttempt(Button::Right);
             ++found;
         }
     }
@@ -119,29 +120,29 @@ TEST_F(CardGameTest, statusTextsAreExact)
     EXPECT_EQ(display.panels[1], QStringLiteral("Failed attempts: 0"));
     EXPECT_EQ(display.panels[2], QStringLiteral("Elapsed time: 00:00"));
 
-    game.Image1Click(0);
-    game.Image1Click(partnerOf(0));
+    game.turnCard(0);
+    game.turnCard(partnerOf(0));
     EXPECT_EQ(display.panels[0], QStringLiteral("Occurrences found: 1/20    "));
 
-    game.Image1MouseUp(Button::Right);
+    game.settleAttempt(Button::Right);
     const int first = [&] {
         for (int tag = 0;; ++tag)
             if (!state.Board[tag].FaceUp)
                 return tag;
     }();
-    game.Image1Click(first);
-    game.Image1Click(cardNotMatching(first));
+    game.turnCard(first);
+    game.turnCard(cardNotMatching(first));
     EXPECT_EQ(display.panels[1], QStringLiteral("Failed attempts: 0"))
         << "a miss counts only when settled";
-    game.Image1MouseUp(Button::Right);
+    game.settleAttempt(Button::Right);
     EXPECT_EQ(display.panels[1], QStringLiteral("Failed attempts: 1"));
 }
 
 TEST_F(CardGameTest, newGameRunsItsStepsInOrder)
 {
-    game.Image1Click(0);
+    game.turnCard(0);
     display.calls.clear();
-    game.StartNewGame();
+    game.startNewGame();
 
     ASSERT_EQ(display.calls.size(), 1 + 40 + 3 + 1);
     EXPECT_EQ(display.calls.first(), QStringLiteral("stop clock"));
@@ -178,8 +179,8 @@ void PrintTo(const Transition &row, std::ostream *out)
 class TransitionTest : public CardGameTest, public ::testing::WithParamInterface<Transition>
 {
 public:
-    void click(int tag) { game.Image1Click(tag); }
-    void release(Button button) { game.Image1MouseUp(button); }
+    void click(int tag) { game.turnCard(tag); }
+    void release(Button button) { game.settleAttempt(button); }
     void turnPair()
     {
         click(0);
@@ -277,19 +278,19 @@ INSTANTIATE_TEST_SUITE_P(Attempts, TransitionTest, ::testing::ValuesIn(transitio
 TEST_F(CardGameTest, settlingShowsMarkersOrBacks)
 {
     const int pairMate = partnerOf(0);
-    game.Image1Click(0);
-    game.Image1Click(pairMate);
+    game.turnCard(0);
+    game.turnCard(pairMate);
     EXPECT_EQ(display.cards[pairMate].shows, Shows::Face);
-    game.Image1MouseUp(Button::Right);
+    game.settleAttempt(Button::Right);
     EXPECT_EQ(display.cards[0].shows, Shows::FoundMarker);
     EXPECT_EQ(display.cards[pairMate].shows, Shows::FoundMarker);
     EXPECT_TRUE(state.Board[0].FaceUp);
 
     const int first = cardNotMatching(0);
     const int second = cardNotMatching(first);
-    game.Image1Click(first);
-    game.Image1Click(second);
-    game.Image1MouseUp(Button::Right);
+    game.turnCard(first);
+    game.turnCard(second);
+    game.settleAttempt(Button::Right);
     EXPECT_EQ(display.cards[first].shows, Shows::Back);
     EXPECT_EQ(display.cards[second].shows, Shows::Back);
     EXPECT_FALSE(state.Board[first].FaceUp);
@@ -299,10 +300,10 @@ TEST_F(CardGameTest, settlingShowsMarkersOrBacks)
 TEST_F(CardGameTest, completionRunsTheHandOffInOrder)
 {
     for (int tick = 0; tick < 75; ++tick)
-        game.Timer1Timer();
-    game.Image1Click(0);
-    game.Image1Click(cardNotMatching(0));
-    game.Image1MouseUp(Button::Right);
+        game.advanceClock();
+    game.turnCard(0);
+    game.turnCard(cardNotMatching(0));
+    game.settleAttempt(Button::Right);
 
     findPairs(19);
     ASSERT_EQ(state.PairsFound, 19);
@@ -311,9 +312,9 @@ TEST_F(CardGameTest, completionRunsTheHandOffInOrder)
             if (!state.Board[tag].FaceUp)
                 return tag;
     }();
-    game.Image1Click(last);
+    game.turnCard(last);
     display.calls.clear();
-    game.Image1Click(partnerOf(last));
+    game.turnCard(partnerOf(last));
 
     QStringList expected {
         QStringLiteral("face %1 %2").arg(partnerOf(last)).arg(state.Board[last].Face),
@@ -322,9 +323,8 @@ TEST_F(CardGameTest, completionRunsTheHandOffInOrder)
     };
     for (int tag = 0; tag < GameState::CardCount; ++tag)
         expected << QStringLiteral("face %1 %2 later").arg(tag).arg(state.Board[tag].Face);
-    expected << QStringLiteral("process events")
-             << QStringLiteral("result 'Failed attempts: 1' 'Elapsed time: 01:15'")
-             << QStringLiteral("result dialog") << QStringLiteral("history viewer");
+    expected << QStringLiteral("process events") << QStringLiteral("result dialog 1 '01:15'")
+             << QStringLiteral("history viewer");
     EXPECT_EQ(display.calls, expected);
 
     EXPECT_TRUE(state.GameFinished);
@@ -342,9 +342,9 @@ TEST_F(CardGameTest, finishedBoardIsFrozen)
     display.calls.clear();
 
     for (int tag = 0; tag < GameState::CardCount; ++tag)
-        game.Image1Click(tag);
+        game.turnCard(tag);
     for (Button button : { Button::Left, Button::Right, Button::Middle })
-        game.Image1MouseUp(button);
+        game.settleAttempt(button);
 
     EXPECT_TRUE(display.calls.isEmpty());
     EXPECT_EQ(state.PendingTags, finished.PendingTags);
@@ -357,8 +357,8 @@ TEST_F(CardGameTest, finishedBoardIsFrozen)
 TEST_F(CardGameTest, gameCompletedBeforeFirstTickHasNoTime)
 {
     findPairs(20);
-    EXPECT_EQ(display.resultElapsedTime, QStringLiteral("Elapsed time: "));
-    EXPECT_EQ(display.resultFailedAttempts, QStringLiteral("Failed attempts: 0"));
+    EXPECT_TRUE(display.result.ElapsedText.isEmpty());
+    EXPECT_EQ(display.result.FailedAttempts, 0);
 }
 
 TEST_F(CardGameTest, clicksWhileTheResultDialogIsOpenDoNothing)
@@ -369,9 +369,9 @@ TEST_F(CardGameTest, clicksWhileTheResultDialogIsOpenDoNothing)
         const auto progress = progressOf(state);
         const QStringList calls = display.calls;
         for (int tag = 0; tag < GameState::CardCount; ++tag)
-            game.Image1Click(tag);
+            game.turnCard(tag);
         for (Button button : { Button::Left, Button::Right, Button::Middle })
-            game.Image1MouseUp(button);
+            game.settleAttempt(button);
         EXPECT_EQ(display.calls, calls);
         EXPECT_TRUE(progressOf(state) == progress);
     };
@@ -383,7 +383,7 @@ TEST_F(CardGameTest, clicksWhileTheResultDialogIsOpenDoNothing)
 TEST_F(CardGameTest, newGameFromInsideTheResultDialogLeavesAWholeFreshGame)
 {
     // Not reachable from the board, but nothing may break if it were.
-    display.whileResultDialogOpen = [this] { game.StartNewGame(); };
+    display.whileResultDialogOpen = [this] { game.startNewGame(); };
     findPairs(20);
     EXPECT_EQ(display.calls.filter(QStringLiteral("history viewer")).size(), 1);
     EXPECT_FALSE(state.GameFinished);
@@ -397,12 +397,12 @@ TEST_F(CardGameTest, newGameFromInsideTheResultDialogLeavesAWholeFreshGame)
 TEST_F(CardGameTest, newGameAbandonsTheGameUnderWay)
 {
     findPairs(3);
-    game.Image1Click(cardNotMatching(0));
+    game.turnCard(cardNotMatching(0));
     for (int tick = 0; tick < 5; ++tick)
-        game.Timer1Timer();
+        game.advanceClock();
     const auto oldFaces = faces();
 
-    game.StartNewGame();
+    game.startNewGame();
 
     EXPECT_EQ(state.PairsFound, 0);
     EXPECT_EQ(state.TurnedCount, 0);
@@ -436,7 +436,7 @@ class ClockTest : public CardGameTest, public ::testing::WithParamInterface<Cloc
 TEST_P(ClockTest, formatsMinutesAndSeconds)
 {
     for (int tick = 0; tick < GetParam().ticks; ++tick)
-        game.Timer1Timer();
+        game.advanceClock();
     EXPECT_EQ(state.ElapsedText, QString::fromLatin1(GetParam().text));
     EXPECT_EQ(
         display.panels[2], QStringLiteral("Elapsed time: ") + QString::fromLatin1(GetParam().text));
@@ -456,7 +456,7 @@ TEST(Deal, everyArrangementIsEquallyLikely)
     std::uint64_t seed = 1;
     RandomSource random([&seed] { return seed++; });
     GameState state;
-    state.NumRegistros = HighestTag;
+    state.HighestCardTag = HighestTag;
     RecordingDisplay display;
     display.logCalls = false;
     CardGame game(state, display, random);
@@ -464,7 +464,7 @@ TEST(Deal, everyArrangementIsEquallyLikely)
     std::array<int, GameState::PairCount> faceAtFirstCard {};
     int firstTwoShareAFace = 0;
     for (int deal = 0; deal < Deals; ++deal) {
-        game.StartNewGame();
+        game.startNewGame();
         ++faceAtFirstCard[state.Board[0].Face];
         firstTwoShareAFace += state.Board[0].Face == state.Board[39].Face;
     }
@@ -481,13 +481,13 @@ TEST(Deal, gamesStartedAtOnceStillDiffer)
 {
     RandomSource random;
     GameState state;
-    state.NumRegistros = HighestTag;
+    state.HighestCardTag = HighestTag;
     RecordingDisplay display;
     CardGame game(state, display, random);
 
-    game.StartNewGame();
+    game.startNewGame();
     const auto first = state.Board;
-    game.StartNewGame();
+    game.startNewGame();
     EXPECT_NE(state.Board, first);
 }
 
@@ -497,10 +497,10 @@ TEST(Deal, fixedSeedGivesTheSameBoard)
     // has always given, and gives whichever compiler and standard library built the game.
     RandomSource random([] { return 2024u; });
     GameState state;
-    state.NumRegistros = HighestTag;
+    state.HighestCardTag = HighestTag;
     RecordingDisplay display;
     CardGame game(state, display, random);
-    game.StartNewGame();
+    game.startNewGame();
 
     std::array<std::int32_t, GameState::CardCount> faces {};
     for (int tag = 0; tag < GameState::CardCount; ++tag)
@@ -524,11 +524,11 @@ TEST(Deal, endsWhenTheBoardCannotHoldEveryFace)
     for (const auto &[faces, highestTag] : { std::pair { 21, HighestTag }, std::pair { 20, 45 } }) {
         RandomSource random([] { return 3u; });
         GameState state;
-        state.NumRegistros = highestTag;
+        state.HighestCardTag = highestTag;
         RecordingDisplay display;
         display.faces = faces;
         CardGame game(state, display, random);
-        game.StartNewGame();
+        game.startNewGame();
         std::map<int, int> dealt;
         for (const CardSlot &slot : state.Board)
             ++dealt[slot.Face];

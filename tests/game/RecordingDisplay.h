@@ -1,5 +1,6 @@
 #pragma once
 
+#include "game/FinishedGame.h"
 #include "game/GameDisplay.h"
 #include "game/GameState.h"
 
@@ -31,8 +32,7 @@ public:
     std::array<Card, GameState::CardCount> cards {};
     std::array<QString, 3> panels {};
     bool clockRunning = false;
-    QString resultFailedAttempts;
-    QString resultElapsedTime;
+    FinishedGame result;
     QStringList calls;
     bool logCalls = true;
     int faces = GameState::PairCount;
@@ -75,15 +75,10 @@ public:
     }
     int faceCount() const override { return faces; }
     void processPendingEvents() override { log(QStringLiteral("process events")); }
-    void setResultTexts(const QString &failedAttempts, const QString &elapsedTime) override
+    void showResultDialog(const FinishedGame &game) override
     {
-        resultFailedAttempts = failedAttempts;
-        resultElapsedTime = elapsedTime;
-        log(QStringLiteral("result '%1' '%2'").arg(failedAttempts, elapsedTime));
-    }
-    void showResultDialog() override
-    {
-        log(QStringLiteral("result dialog"));
+        result = game;
+        log(QStringLiteral("result dialog %1 '%2'").arg(game.FailedAttempts).arg(game.ElapsedText));
         if (whileResultDialogOpen)
             whileResultDialogOpen();
     }

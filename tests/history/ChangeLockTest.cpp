@@ -26,7 +26,7 @@ constexpr int ResultsEach = 500;
 // Long enough that a change which did not wait would be over before the holder writes.
 constexpr int HoldMs = 500;
 constexpr int HoldUntilKilledMs = 600000;
-const QString Intentos = QStringLiteral("Intentos");
+const QString FailedAttemptsKey = QStringLiteral("Intentos");
 
 class ChangeLockTest : public testing::Test
 {
@@ -71,7 +71,7 @@ void saveAtOnceIntoOneFile(const std::array<QString, 2> &folders, const QString 
     int lost = 0;
     for (const QString &prefix : prefixes) {
         for (int i = 0; i < ResultsEach; ++i) {
-            if (copy.ReadString(prefix + QString::number(i), Intentos, QString())
+            if (copy.ReadString(prefix + QString::number(i), FailedAttemptsKey, QString())
                 != QString::number(i))
                 ++lost;
         }

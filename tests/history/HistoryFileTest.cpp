@@ -38,7 +38,7 @@ class HistoryFolderRule : public testing::TestWithParam<FolderCase>
 
 TEST_P(HistoryFolderRule, AppendsTheProgramFolder)
 {
-    EXPECT_EQ(HistoryFile::HistoryFolderFor(QString::fromUtf8(GetParam().applicationData)),
+    EXPECT_EQ(HistoryFile::historyFolderFor(QString::fromUtf8(GetParam().applicationData)),
         QString::fromUtf8(GetParam().historyFolder));
 }
 
@@ -50,8 +50,8 @@ TEST(HistoryLocation, FollowsTheDataHome)
 {
     const TempFolder folder;
     EXPECT_EQ(SpecialFolders::GetSpecialFolderPath(SpecialFolders::CSIDL_APPDATA), folder.path());
-    EXPECT_EQ(HistoryFile::HistoryFolder(), folder.historyFolder());
-    EXPECT_EQ(HistoryFile(HistoryFile::HistoryFolder()).filePath(), folder.historyFile());
+    EXPECT_EQ(HistoryFile::historyFolder(), folder.historyFolder());
+    EXPECT_EQ(HistoryFile(HistoryFile::historyFolder()).filePath(), folder.historyFile());
 }
 
 class HistoryFileTest : public testing::Test

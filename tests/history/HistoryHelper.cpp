@@ -68,7 +68,7 @@ int main(int argc, char **argv)
     waitForALine();
     try {
         const HistoryFile history(
-            folder == QStringLiteral("-") ? HistoryFile::HistoryFolder() : folder);
+            folder == QStringLiteral("-") ? HistoryFile::historyFolder() : folder);
         if (save)
             saveResults(history, text, number);
         else

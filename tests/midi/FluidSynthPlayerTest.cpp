@@ -469,12 +469,12 @@ TEST_F(FluidSynthPlayerTest, BadSongsFolderPlaysWhatItCanAndNeverBreaks)
     MciPlayer mci(player);
     RecordingPlayer recorder(&mci);
     SongLibrary library(state, random, recorder);
-    library.LoadSongList();
+    library.loadSongList();
     for (int row = 0; row < library.rows().size(); ++row) {
         const QString rowText = library.rows().at(row);
         SCOPED_TRACE(rowText.toStdString());
         recorder.commands.clear();
-        const bool started = library.PlaySongRow(row);
+        const bool started = library.playSongRow(row);
         if (rowText == u"Extra"_s) {
             EXPECT_FALSE(started);
             EXPECT_TRUE(recorder.commands.isEmpty());
@@ -489,7 +489,7 @@ TEST_F(FluidSynthPlayerTest, BadSongsFolderPlaysWhatItCanAndNeverBreaks)
             }
         }
         EXPECT_EQ(isAudible(next(player, 0.5)), sounds);
-        library.DetenerReproduccion();
+        library.stopSong();
         next(player, StopRampSeconds);
         EXPECT_TRUE(isSilent(next(player, 0.05)));
     }

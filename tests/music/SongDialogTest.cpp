@@ -1,7 +1,7 @@
 #include "RecordingPlayer.h"
 
+#include "music/SongDialog.h"
 #include "music/SongLibrary.h"
-#include "music/TFrmConfigurar.h"
 #include "platform/MciCommandText.h"
 #include "platform/RandomSource.h"
 
@@ -54,7 +54,7 @@ private Q_SLOTS:
     void init();
     void cleanup();
 
-    void creationListsTheSongsAndStartsOne();
+    void creationShowsTheListedSongsAndPlaysNothing();
     void layoutMatchesTheClassicForm();
     void selectSongNamesTheSongPlaying();
     void selectSongWithAnEmptyListLeavesTheLabelBlank();
@@ -72,6 +72,8 @@ private Q_SLOTS:
     void longNamesWrapInsideTheLabel();
 
 private:
+    void writeSongs(const QStringList &names);
+    // As start-up makes it: the songs listed, the dialog made, a random song started.
     void createDialog(const QStringList &names);
     QString pathOf(const QString &row) const { return m_state.SongsFolder + row + u".mid"_s; }
     // As the main window's Select Song... does it.
@@ -82,7 +84,7 @@ private:
     std::unique_ptr<RandomSource> m_random;
     RecordingPlayer m_player;
     std::unique_ptr<SongLibrary> m_library;
-    std::unique_ptr<TFrmConfigurar> m_dialog;
+    std::unique_ptr<SongDialog> m_dialog;
 };
 
 void SongDialogTest::init()
@@ -99,15 +101,22 @@ void SongDialogTest::cleanup()
     m_library.reset();
 }
 
-void SongDialogTest::createDialog(const QStringList &names)
+void SongDialogTest::writeSongs(const QStringList &names)
 {
     for (const QString &name : names) {
         QFile file(pathOf(name));
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("MThd");
     }
+}
+
+void SongDialogTest::createDialog(const QStringList &names)
+{
+    writeSongs(names);
     m_library = std::make_unique<SongLibrary>(m_state, *m_random, m_player);
-    m_dialog = std::make_unique<TFrmConfigurar>(*m_library);
+    m_library->loadSongList();
+    m_dialog = std::make_unique<SongDialog>(*m_library);
+    m_library->playRandomSong();
 }
 
 void SongDialogTest::showAndRun(const std::function<void(QDialog *)> &action)
@@ -118,30 +127,37 @@ void SongDialogTest::showAndRun(const std::function<void(QDialog *)> &action)
     m_dialog->exec();
 }
 
-void SongDialogTest::creationListsTheSongsAndStartsOne()
+void SongDialogTest::creationShowsTheListedSongsAndPlaysNothing()
 {
-    createDialog(SongNames);
+    writeSongs(SongNames);
+    m_library = std::make_unique<SongLibrary>(m_state, *m_random, m_player);
+    // Songs not yet listed are not listed by the dialog either.
+    m_dialog = std::make_unique<SongDialog>(*m_library);
+    QCOMPARE(m_dialog->songList->count(), 0);
+    QVERIFY(m_library->rows().isEmpty());
+
+    m_library->loadSongList();
+    m_dialog = std::make_unique<SongDialog>(*m_library);
     QCOMPARE(m_dialog->windowTitle(), QStringLiteral("Select Song"));
-    QCOMPARE(m_dialog->LstBoxCanciones->count(), 3);
+    QStringList shown;
+    for (int row = 0; row < m_dialog->songList->count(); ++row)
+        shown << m_dialog->songList->item(row)->text();
+    QCOMPARE(shown, SongNames);
     QVERIFY(!m_dialog->isVisible());
-    RandomSource twin([] { return Seed; });
-    const int expected = twin.below(3);
-    QCOMPARE(m_state.CurrentSong, expected);
-    QVERIFY(m_state.IsPlaying);
-    QCOMPARE(m_player.commands,
-        startCommands(pathOf(m_dialog->LstBoxCanciones->item(expected)->text())));
-    QCOMPARE(m_dialog->LblReproActual->text(), QString());
+    QVERIFY(m_player.commands.isEmpty());
+    QVERIFY(!m_state.IsPlaying);
+    QCOMPARE(m_dialog->nowPlayingLabel->text(), QString());
 }
 
 void SongDialogTest::layoutMatchesTheClassicForm()
 {
     createDialog(SongNames);
     QCOMPARE(m_dialog->size(), QSize(273, 217));
-    QCOMPARE(m_dialog->LstBoxCanciones->geometry(), QRect(8, 25, 257, 121));
-    QCOMPARE(m_dialog->LblReproActual->geometry(), QRect(8, 151, 257, 25));
-    QCOMPARE(m_dialog->BtnEscuchar->geometry(), QRect(109, 183, 75, 25));
-    QCOMPARE(m_dialog->BtnEscuchar->text(), QStringLiteral("Play"));
-    QVERIFY(m_dialog->BtnEscuchar->isDefault());
+    QCOMPARE(m_dialog->songList->geometry(), QRect(8, 25, 257, 121));
+    QCOMPARE(m_dialog->nowPlayingLabel->geometry(), QRect(8, 151, 257, 25));
+    QCOMPARE(m_dialog->playButton->geometry(), QRect(109, 183, 75, 25));
+    QCOMPARE(m_dialog->playButton->text(), QStringLiteral("Play"));
+    QVERIFY(m_dialog->playButton->isDefault());
     auto *cancel = m_dialog->findChild<QPushButton *>(QStringLiteral("Button2"));
     QVERIFY(cancel);
     QCOMPARE(cancel->geometry(), QRect(190, 183, 75, 25));
@@ -154,26 +170,25 @@ void SongDialogTest::layoutMatchesTheClassicForm()
         }
         dialog->reject();
     });
-    QCOMPARE(focusOrder,
-        (QList<QWidget *> { m_dialog->LstBoxCanciones, m_dialog->BtnEscuchar, cancel }));
+    QCOMPARE(focusOrder, (QList<QWidget *> { m_dialog->songList, m_dialog->playButton, cancel }));
     auto *label1 = m_dialog->findChild<QLabel *>(QStringLiteral("Label1"));
     QVERIFY(label1);
     QCOMPARE(label1->text(), QStringLiteral("Song list:"));
     QCOMPARE(label1->geometry().topLeft(), QPoint(8, 8));
     QVERIFY2(label1->width() >= label1->sizeHint().width(), "the caption shows whole");
     // A screen reader names the list, and reads its caption with it.
-    QAccessibleInterface *list = QAccessible::queryAccessibleInterface(m_dialog->LstBoxCanciones);
+    QAccessibleInterface *list = QAccessible::queryAccessibleInterface(m_dialog->songList);
     QCOMPARE(list->text(QAccessible::Name), QStringLiteral("Song list"));
-    QCOMPARE(label1->buddy(), m_dialog->LstBoxCanciones);
+    QCOMPARE(label1->buddy(), m_dialog->songList);
 }
 
 void SongDialogTest::selectSongNamesTheSongPlaying()
 {
     createDialog(SongNames);
-    const QString current = m_dialog->LstBoxCanciones->item(m_state.CurrentSong)->text();
+    const QString current = m_dialog->songList->item(m_state.CurrentSong)->text();
     QString shown;
     showAndRun([&](QDialog *dialog) {
-        shown = m_dialog->LblReproActual->text();
+        shown = m_dialog->nowPlayingLabel->text();
         // Shown centred on the screen.
         const QPoint offset
             = dialog->frameGeometry().center() - dialog->screen()->availableGeometry().center();
@@ -182,9 +197,9 @@ void SongDialogTest::selectSongNamesTheSongPlaying()
     });
     QCOMPARE(shown, u"Now playing: "_s + current);
 
-    m_library->DetenerReproduccion();
+    m_library->stopSong();
     showAndRun([&](QDialog *dialog) {
-        shown = m_dialog->LblReproActual->text();
+        shown = m_dialog->nowPlayingLabel->text();
         dialog->reject();
     });
     QCOMPARE(shown, QStringLiteral("Now playing: (none)"));
@@ -195,9 +210,9 @@ void SongDialogTest::selectSongWithAnEmptyListLeavesTheLabelBlank()
     createDialog({});
     QVERIFY(m_player.commands.isEmpty());
     showAndRun([&](QDialog *) {
-        QCOMPARE(m_dialog->LblReproActual->text(), QString());
-        QCOMPARE(m_dialog->LstBoxCanciones->count(), 0);
-        m_dialog->BtnEscuchar->click();
+        QCOMPARE(m_dialog->nowPlayingLabel->text(), QString());
+        QCOMPARE(m_dialog->songList->count(), 0);
+        m_dialog->playButton->click();
     });
     QVERIFY(!m_dialog->isVisible());
     QVERIFY(m_player.commands.isEmpty());
@@ -208,12 +223,12 @@ void SongDialogTest::eachShowingStartsWithoutSelectionAndFocusOnTheList()
 {
     createDialog(SongNames);
     showAndRun([&](QDialog *dialog) {
-        m_dialog->LstBoxCanciones->item(1)->setSelected(true);
+        m_dialog->songList->item(1)->setSelected(true);
         dialog->reject();
     });
     showAndRun([&](QDialog *dialog) {
-        QVERIFY(m_dialog->LstBoxCanciones->selectedItems().isEmpty());
-        QCOMPARE(dialog->focusWidget(), m_dialog->LstBoxCanciones);
+        QVERIFY(m_dialog->songList->selectedItems().isEmpty());
+        QCOMPARE(dialog->focusWidget(), m_dialog->songList);
         dialog->reject();
     });
 }
@@ -221,20 +236,19 @@ void SongDialogTest::eachShowingStartsWithoutSelectionAndFocusOnTheList()
 void SongDialogTest::playStartsTheSelectedSongAndCloses()
 {
     createDialog(SongNames);
-    m_library->DetenerReproduccion();
+    m_library->stopSong();
     m_player.commands.clear();
     const int row = (m_state.CurrentSong + 1) % 3;
     showAndRun([&](QDialog *) {
-        QListWidget *list = m_dialog->LstBoxCanciones;
+        QListWidget *list = m_dialog->songList;
         QTest::mouseClick(
             list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(row)).center());
-        QTest::mouseClick(m_dialog->BtnEscuchar, Qt::LeftButton);
+        QTest::mouseClick(m_dialog->playButton, Qt::LeftButton);
     });
     QVERIFY(!m_dialog->isVisible());
     QCOMPARE(m_state.CurrentSong, row);
     QVERIFY(m_state.IsPlaying);
-    QCOMPARE(
-        m_player.commands, startCommands(pathOf(m_dialog->LstBoxCanciones->item(row)->text())));
+    QCOMPARE(m_player.commands, startCommands(pathOf(m_dialog->songList->item(row)->text())));
 }
 
 void SongDialogTest::playWithoutSelectionOnlyCloses()
@@ -242,7 +256,7 @@ void SongDialogTest::playWithoutSelectionOnlyCloses()
     createDialog(SongNames);
     const SongState before = m_state;
     m_player.commands.clear();
-    showAndRun([&](QDialog *) { QTest::mouseClick(m_dialog->BtnEscuchar, Qt::LeftButton); });
+    showAndRun([&](QDialog *) { QTest::mouseClick(m_dialog->playButton, Qt::LeftButton); });
     QVERIFY(!m_dialog->isVisible());
     QCOMPARE(m_state.CurrentSong, before.CurrentSong);
     QCOMPARE(m_state.IsPlaying, before.IsPlaying);
@@ -255,15 +269,14 @@ void SongDialogTest::doubleClickPlaysTheRow()
     m_player.commands.clear();
     const int row = (m_state.CurrentSong + 2) % 3;
     showAndRun([&](QDialog *) {
-        QListWidget *list = m_dialog->LstBoxCanciones;
+        QListWidget *list = m_dialog->songList;
         const QPoint centre = list->visualItemRect(list->item(row)).center();
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, centre);
         QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, centre);
     });
     QVERIFY(!m_dialog->isVisible());
     QCOMPARE(m_state.CurrentSong, row);
-    QCOMPARE(
-        m_player.commands, startCommands(pathOf(m_dialog->LstBoxCanciones->item(row)->text())));
+    QCOMPARE(m_player.commands, startCommands(pathOf(m_dialog->songList->item(row)->text())));
 }
 
 void SongDialogTest::doubleClickOfTheOtherButtonsPlaysNothing_data()
@@ -281,7 +294,7 @@ void SongDialogTest::doubleClickOfTheOtherButtonsPlaysNothing()
     m_player.commands.clear();
     bool stillOpen = false;
     showAndRun([&](QDialog *dialog) {
-        QListWidget *list = m_dialog->LstBoxCanciones;
+        QListWidget *list = m_dialog->songList;
         const QPoint centre = list->visualItemRect(list->item(1)).center();
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, centre);
         QTest::mouseDClick(list->viewport(), button, {}, centre);
@@ -297,23 +310,23 @@ void SongDialogTest::otherButtonsSelectNoRow()
 {
     QFETCH(Qt::MouseButton, button);
     createDialog(SongNames);
-    m_library->DetenerReproduccion();
+    m_library->stopSong();
     const int chosen = (m_state.CurrentSong + 1) % 3;
     const int other = (m_state.CurrentSong + 2) % 3;
     for (const bool leftFirst : { false, true }) {
         m_player.commands.clear();
         showAndRun([&](QDialog *) {
-            QListWidget *list = m_dialog->LstBoxCanciones;
+            QListWidget *list = m_dialog->songList;
             const auto centre
                 = [list](int row) { return list->visualItemRect(list->item(row)).center(); };
             if (leftFirst)
                 QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, centre(chosen));
             QTest::mouseClick(list->viewport(), button, {}, centre(other));
-            QTest::mouseClick(m_dialog->BtnEscuchar, Qt::LeftButton);
+            QTest::mouseClick(m_dialog->playButton, Qt::LeftButton);
         });
         // Play starts the row the left button chose, or nothing when it chose none.
         const QStringList expected = leftFirst
-            ? startCommands(pathOf(m_dialog->LstBoxCanciones->item(chosen)->text()))
+            ? startCommands(pathOf(m_dialog->songList->item(chosen)->text()))
             : QStringList();
         QCOMPARE(m_player.commands, expected);
     }
@@ -325,7 +338,7 @@ void SongDialogTest::enterOnTheListActsAsPlay()
     m_player.commands.clear();
     const int row = (m_state.CurrentSong + 1) % 3;
     showAndRun([&](QDialog *) {
-        QListWidget *list = m_dialog->LstBoxCanciones;
+        QListWidget *list = m_dialog->songList;
         list->setFocus();
         list->item(row)->setSelected(true);
         QTest::keyClick(list, Qt::Key_Return);
@@ -340,7 +353,7 @@ void SongDialogTest::escapeDoesNotClose()
     createDialog(SongNames);
     bool stillOpen = false;
     showAndRun([&](QDialog *dialog) {
-        QTest::keyClick(m_dialog->LstBoxCanciones, Qt::Key_Escape);
+        QTest::keyClick(m_dialog->songList, Qt::Key_Escape);
         QTest::keyClick(dialog, Qt::Key_Escape);
         stillOpen = dialog->isVisible();
         dialog->reject();
@@ -354,7 +367,7 @@ void SongDialogTest::cancelChangesNothing()
     const SongState before = m_state;
     m_player.commands.clear();
     showAndRun([&](QDialog *) {
-        QListWidget *list = m_dialog->LstBoxCanciones;
+        QListWidget *list = m_dialog->songList;
         const int row = (before.CurrentSong + 1) % 3;
         QTest::mouseClick(
             list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(row)).center());
@@ -375,7 +388,7 @@ void SongDialogTest::longNamesWrapInsideTheLabel()
         = QStringLiteral("A very long song name that cannot fit on one line of the label");
     createDialog({ longName });
     showAndRun([&](QDialog *dialog) {
-        QLabel *label = m_dialog->LblReproActual;
+        QLabel *label = m_dialog->nowPlayingLabel;
         QCOMPARE(label->text(), u"Now playing: "_s + longName);
         QVERIFY(label->wordWrap());
         QVERIFY(label->heightForWidth(label->width()) > label->fontMetrics().height());

@@ -33,7 +33,7 @@ protected:
     SongLibrary &load()
     {
         state.SongsFolder = folder.path();
-        library.LoadSongList();
+        library.loadSongList();
         return library;
     }
 
@@ -91,7 +91,7 @@ TEST_F(SongLibraryTest, MissingOrEmptyFolderStartsNothing)
         RandomSource draws([] { return Seed; });
         RecordingPlayer commands;
         SongLibrary songLibrary(songs, draws, commands);
-        songLibrary.LoadSongList();
+        songLibrary.loadSongList();
         songLibrary.playRandomSong();
         EXPECT_TRUE(songLibrary.rows().isEmpty());
         EXPECT_TRUE(commands.commands.isEmpty());
@@ -136,10 +136,10 @@ TEST_F(SongLibraryTest, IsPlayingRecordsTheRequestEvenWhenThePlayerFails)
 {
     folder.addFile(u"song.mid"_s);
     player.failWith = 263;
-    load().PlaySongRow(0);
+    load().playSongRow(0);
     EXPECT_EQ(player.commands, startCommandsFor(u"song.mid"_s));
     EXPECT_TRUE(state.IsPlaying);
-    library.DetenerReproduccion();
+    library.stopSong();
     EXPECT_FALSE(state.IsPlaying);
 }
 
@@ -148,7 +148,7 @@ TEST_F(SongLibraryTest, FileOfARowIsFoundWithoutRegardToCase)
     folder.addFile(u"SONG.MID"_s);
     load();
     ASSERT_EQ(library.rows(), QStringList { u"SONG"_s });
-    EXPECT_TRUE(library.PlaySongRow(0));
+    EXPECT_TRUE(library.playSongRow(0));
     EXPECT_EQ(player.commands, startCommandsFor(u"SONG.MID"_s));
 }
 
@@ -162,7 +162,7 @@ TEST_F(SongLibraryTest, AwkwardNamesReachThePlayerAsOnePath)
     load();
     for (int row = 0; row < library.rows().size(); ++row) {
         player.commands.clear();
-        ASSERT_TRUE(library.PlaySongRow(row));
+        ASSERT_TRUE(library.playSongRow(row));
         const std::optional<QStringList> words = MciCommandText::split(player.commands.at(2));
         ASSERT_TRUE(words);
         EXPECT_EQ(words->at(1), folder.path() + library.rows().at(row) + u".mid"_s);
@@ -209,10 +209,9 @@ const std::vector<CommandCase> CommandCases {
             }
         },
         DrawnRow, true, NoCommands },
-    { "Stop Song", 1, true, [](SongLibrary &l) { l.DetenerReproduccion(); }, {}, 1, false,
-        StopCommands },
-    { "Stop Song with nothing playing", 2, false, [](SongLibrary &l) { l.DetenerReproduccion(); },
-        {}, 2, false, StopCommands },
+    { "Stop Song", 1, true, [](SongLibrary &l) { l.stopSong(); }, {}, 1, false, StopCommands },
+    { "Stop Song with nothing playing", 2, false, [](SongLibrary &l) { l.stopSong(); }, {}, 2,
+        false, StopCommands },
 };
 
 TEST_F(SongLibraryTest, EachCommandChangesTheSongStateAsSpecified)
@@ -228,7 +227,7 @@ TEST_F(SongLibraryTest, EachCommandChangesTheSongStateAsSpecified)
         RandomSource drawsTwin([] { return Seed; });
         RecordingPlayer commands;
         SongLibrary songLibrary(songState, draws, commands);
-        songLibrary.LoadSongList();
+        songLibrary.loadSongList();
         const QStringList rows = songLibrary.rows();
         if (c.afterLoading) {
             c.afterLoading(songs, rows);
@@ -290,7 +289,7 @@ TEST_F(SongLibraryTest, NowPlayingNamesTheCurrentRowOrNone)
     const int row = library.rows().indexOf(u"Second"_s);
     library.playChosenRow(row);
     EXPECT_EQ(library.nowPlayingText(), std::optional<QString>(u"Now playing: Second"_s));
-    library.DetenerReproduccion();
+    library.stopSong();
     EXPECT_EQ(library.nowPlayingText(), std::optional<QString>(u"Now playing: (none)"_s));
 }
 

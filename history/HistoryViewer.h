@@ -14,30 +14,35 @@ class QPushButton;
 
 // The history viewer: every stored result, fewest failed attempts first (HistoryListing), with
 // deletion of one entry or of the whole history.
-class TFrmHistorial : public FixedDialog
+class HistoryViewer : public FixedDialog
 {
     Q_OBJECT
 
 public:
     // Reads historyFolder, which must outlive the viewer, at every showing and every change.
-    TFrmHistorial(const QString &historyFolder, QWidget *parent = nullptr);
-    TFrmHistorial(QString &&, QWidget * = nullptr) = delete;
+    HistoryViewer(const QString &historyFolder, QWidget *parent = nullptr);
+    HistoryViewer(QString &&, QWidget * = nullptr) = delete;
 
-    HistoryView *LstHistorial = nullptr;
-    QPushButton *BtnBorrarHistorial = nullptr;
-    QPushButton *Button3 = nullptr;
-    QMenu *PopupMenu1 = nullptr;
-    QAction *Eliminarregistroseleccionado1 = nullptr;
+    HistoryView *resultList = nullptr;
+    QPushButton *resetButton = nullptr;
+    QPushButton *closeButton = nullptr;
+    QMenu *resultMenu = nullptr;
+    QAction *deleteResultAction = nullptr;
 
     // Asks a Yes/No question owned by the viewer; true for Yes. Tests answer it themselves.
     using Asker = std::function<bool(QWidget *owner, const QString &text)>;
     void setAsker(Asker asker);
 
-    void NumberRows();
-    void PopupMenu1Popup();
-    void LstHistorialKeyDown(int Key);
-    void Eliminarregistroseleccionado1Click();
-    void BtnBorrarHistorialClick();
+    // What the player can do, each run as the list, its menu and the buttons run it.
+    // Ranks the rows by their places: "1.", "2.", "3."...
+    void numberRows();
+    // Offers Delete Selected Item only while a row is chosen; runs as the menu opens.
+    void prepareResultMenu();
+    void deleteOnDeleteKey(int key);
+    // Asks, deletes the chosen result from the file and, once that is written, from the list.
+    void deleteSelectedResult();
+    // Asks, and deletes the whole history.
+    void resetHistory();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -49,8 +54,7 @@ private:
     void createList();
     void renewList();
     void createPopupMenu();
-    void FormCreate();
-    void FormShow();
+    void listResults();
     static bool askQuestion(QWidget *owner, const QString &text);
     HistoryFile history() const { return HistoryFile(m_historyFolder); }
     // The row the player chose, or -1.
@@ -60,5 +64,5 @@ private:
 
     const QString &m_historyFolder;
     HistoryTableModel *m_rows = nullptr;
-    Asker m_asker = &TFrmHistorial::askQuestion;
+    Asker m_asker = &HistoryViewer::askQuestion;
 };

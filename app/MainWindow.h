@@ -14,12 +14,12 @@ class PictureList;
 class QLabel;
 class QMouseEvent;
 class QTimer;
-class TFrmConfigurar;
-class TFrmGuardarJuego;
-class TFrmHistorial;
+class SongDialog;
+class ResultDialog;
+class HistoryViewer;
 
 // The game board: 40 cards on green, the status line, the one-second clock and the menus.
-class TFrmPrincipal : public QMainWindow, private GameDisplay
+class MainWindow : public QMainWindow, private GameDisplay
 {
     Q_OBJECT
 
@@ -29,16 +29,16 @@ public:
     static constexpr int StatusBarHeight = 19;
 
     // Plays the game of app, and its music, which must outlive the window.
-    explicit TFrmPrincipal(ApplicationState &app, QWidget *parent = nullptr);
-    ~TFrmPrincipal() override;
+    explicit MainWindow(ApplicationState &app, QWidget *parent = nullptr);
+    ~MainWindow() override;
 
     // The dialogs the menus and the end of a game open; the window works without them.
     void setDialogs(
-        TFrmConfigurar *songDialog, TFrmGuardarJuego *resultDialog, TFrmHistorial *historyViewer);
+        SongDialog *songDialog, ResultDialog *resultDialog, HistoryViewer *historyViewer);
 
     CardImage *card(int tag) const { return m_cards.at(tag); }
     QLabel *statusPanel(int panel) const { return m_panels.at(panel); }
-    QTimer *Timer1() const { return m_timer; }
+    QTimer *clock() const { return m_clock; }
     QWidget *board() const;
 
     // Opened from the Help menu; shared with the tests, which answer the box.
@@ -50,7 +50,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void FormCreate();
+    void setTitleAndSize();
     void createBoard();
     void createStatusBar();
     void fitStatusFont();
@@ -58,21 +58,19 @@ private:
     void fitPanelText(QLabel *panel);
     void createMenus();
 
-    // Handlers, each run through the application's error box.
-    void StartNewGame();
-    void Image1Click(int tag);
-    void Image1MouseUp(Qt::MouseButton button);
-    void Timer1Timer();
-    void FormClose();
-    void Salir1Click();
-    void Iniciarjuego1Click();
-    void Escucharmdicadefondo1Click();
-    void Escucharcancinaleatorea1Click();
-    void Detenermsica1Click();
-    void Elegircancin1Click();
-    void Verhistorialdejugadas1Click();
-    void HowToPlay1Click();
-    void Acercade1Click();
+    // Handlers; each that can fail runs through the application's error box.
+    void startNewGame();
+    void turnCard(int tag);
+    void settleAttempt(Qt::MouseButton button);
+    void advanceClock();
+    void exitProgram();
+    void playDefaultSong();
+    void playRandomSong();
+    void stopSong();
+    void chooseSong();
+    void viewHistory();
+    void showHowToPlay();
+    void showAbout();
 
     // GameDisplay
     void showBack(int tag) override;
@@ -83,8 +81,7 @@ private:
     void startClock() override;
     int faceCount() const override;
     void processPendingEvents() override;
-    void setResultTexts(const QString &failedAttempts, const QString &elapsedTime) override;
-    void showResultDialog() override;
+    void showResultDialog(const FinishedGame &game) override;
     void showHistoryViewer() override;
 
     void showFromList(const PictureList &list, int index, int tag);
@@ -92,13 +89,13 @@ private:
 
     ApplicationState &m_app;
     CardGame m_game;
-    std::unique_ptr<PictureList> m_ImageList1;
-    std::unique_ptr<PictureList> m_ImageList2;
+    std::unique_ptr<PictureList> m_facePictures;
+    // The card back and the found marker.
+    std::unique_ptr<PictureList> m_backAndMarker;
     std::array<CardImage *, GameState::CardCount> m_cards {};
     std::array<QLabel *, 3> m_panels {};
-    QTimer *m_timer = nullptr;
-    QAction *m_Acercade1 = nullptr;
-    TFrmConfigurar *m_FrmConfigurar = nullptr;
-    TFrmGuardarJuego *m_FrmGuardarJuego = nullptr;
-    TFrmHistorial *m_FrmHistorial = nullptr;
+    QTimer *m_clock = nullptr;
+    SongDialog *m_songDialog = nullptr;
+    ResultDialog *m_resultDialog = nullptr;
+    HistoryViewer *m_historyViewer = nullptr;
 };

@@ -1,17 +1,18 @@
-#include "TFrmPrincipal.h"
+#include "MainWindow.h"
 
+#include "AboutDialog.h"
 #include "ApplicationIcon.h"
 #include "ApplicationState.h"
 #include "BoardSurface.h"
 #include "CardImage.h"
 #include "PictureList.h"
 #include "StatusLineFont.h"
-#include "TFrmAbout.h"
 #include "assets/FacePictures.h"
+#include "game/FinishedGame.h"
 #include "game/StatusTexts.h"
-#include "history/TFrmGuardarJuego.h"
-#include "history/TFrmHistorial.h"
-#include "music/TFrmConfigurar.h"
+#include "history/HistoryViewer.h"
+#include "history/ResultDialog.h"
+#include "music/SongDialog.h"
 #include "platform/forms/ApplicationErrorBox.h"
 #include "platform/forms/ClientFrame.h"
 
@@ -28,14 +29,19 @@
 namespace {
 
 constexpr auto Title = "Brivando";
-constexpr int HighestCardTag = 39;
+constexpr auto AboutCaption = "About Brivando...";
 constexpr int TickMilliseconds = 1000;
+
+// The pictures of the card back and the found marker in their list.
+constexpr int BackPicture = 0;
+constexpr int FoundMarkerPicture = 1;
 
 constexpr int Columns = 8;
 constexpr int FirstCardOffset = 17;
 constexpr int CardPitch = 89;
 
-// The control number of the card at each tag, as the board was first laid out.
+// The number in each card's object name, by tag. The numbers do not run by rows and columns,
+// so they are listed whole.
 // clang-format off
 constexpr std::array<int, GameState::CardCount> ControlNumbers {
     2, 3, 4, 5, 6, 7, 1, 36,
@@ -55,7 +61,7 @@ struct PanelLayout
 constexpr std::array<PanelLayout, 3> Panels { {
     { 0, 440, Qt::AlignRight | Qt::AlignVCenter },
     { 440, 130, Qt::AlignLeft | Qt::AlignVCenter },
-    { 570, TFrmPrincipal::ClientWidth - 570, Qt::AlignLeft | Qt::AlignVCenter },
+    { 570, MainWindow::ClientWidth - 570, Qt::AlignLeft | Qt::AlignVCenter },
 } };
 
 // The room between a panel's bevel and its text, fixed so that the room left for the text is
@@ -76,7 +82,7 @@ QStringList widestStatusTexts()
         StatusTexts::elapsedTime(StatusTexts::clockText(MostMinutesShown, LastSecond)) };
 }
 
-QStringList facePictures()
+QStringList facePicturePaths()
 {
     QStringList paths;
     for (int face = 0; face < GameState::PairCount; ++face)
@@ -114,19 +120,19 @@ QString faceName(int face)
 
 } // namespace
 
-const QString TFrmPrincipal::HowToPlayText = QStringLiteral(
+const QString MainWindow::HowToPlayText = QStringLiteral(
     "Just press left click with the mouse on two cards of the board to turn them and see if both "
     "match and then "
     "press right click. Repeat these same actions with other cards until you find all matches. Try "
     "to complete "
     "it in the shortest time possible and with the least amount of failed attempts.");
 
-TFrmPrincipal::TFrmPrincipal(ApplicationState &app, QWidget *parent)
+MainWindow::MainWindow(ApplicationState &app, QWidget *parent)
     : QMainWindow(parent)
     , m_app(app)
     , m_game(app.game, *this, app.random)
-    , m_ImageList1(std::make_unique<PictureList>(facePictures(), BoardSurface::Green))
-    , m_ImageList2(std::make_unique<PictureList>(
+    , m_facePictures(std::make_unique<PictureList>(facePicturePaths(), BoardSurface::Green))
+    , m_backAndMarker(std::make_unique<PictureList>(
           QStringList { QStringLiteral(":/card_back.png"), QStringLiteral(":/found_marker.png") }))
 {
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
@@ -137,32 +143,36 @@ TFrmPrincipal::TFrmPrincipal(ApplicationState &app, QWidget *parent)
     createBoard();
     createStatusBar();
     createMenus();
-    m_timer = new QTimer(this);
-    m_timer->setInterval(TickMilliseconds);
-    connect(m_timer, &QTimer::timeout, this, &TFrmPrincipal::Timer1Timer);
-    m_timer->start();
+    m_clock = new QTimer(this);
+    m_clock->setObjectName(QStringLiteral("Timer1"));
+    m_clock->setInterval(TickMilliseconds);
+    connect(m_clock, &QTimer::timeout, this, &MainWindow::advanceClock);
+    m_clock->start();
     // Releases reach the widget that took the press, wherever the pointer is by then, so they
     // are caught on their way to any widget of this window and routed by where they happen.
     qApp->installEventFilter(this);
-    ApplicationErrorBox::run([this] { FormCreate(); });
+    setTitleAndSize();
+    // The deal draws from every card of the board.
+    m_app.game.HighestCardTag = GameState::CardCount - 1;
+    startNewGame();
 }
 
-TFrmPrincipal::~TFrmPrincipal() = default;
+MainWindow::~MainWindow() = default;
 
-void TFrmPrincipal::setDialogs(
-    TFrmConfigurar *songDialog, TFrmGuardarJuego *resultDialog, TFrmHistorial *historyViewer)
+void MainWindow::setDialogs(
+    SongDialog *songDialog, ResultDialog *resultDialog, HistoryViewer *historyViewer)
 {
-    m_FrmConfigurar = songDialog;
-    m_FrmGuardarJuego = resultDialog;
-    m_FrmHistorial = historyViewer;
+    m_songDialog = songDialog;
+    m_resultDialog = resultDialog;
+    m_historyViewer = historyViewer;
 }
 
-QWidget *TFrmPrincipal::board() const
+QWidget *MainWindow::board() const
 {
     return centralWidget();
 }
 
-void TFrmPrincipal::createBoard()
+void MainWindow::createBoard()
 {
     auto *surface = new BoardSurface(this);
     surface->setAccessibleName(QStringLiteral("Board"));
@@ -171,13 +181,13 @@ void TFrmPrincipal::createBoard()
         card->setObjectName(QStringLiteral("Image%1").arg(ControlNumbers[tag]));
         card->move(FirstCardOffset + CardPitch * (tag % Columns),
             FirstCardOffset + CardPitch * (tag / Columns));
-        connect(card, &CardImage::clicked, this, &TFrmPrincipal::Image1Click);
+        connect(card, &CardImage::clicked, this, &MainWindow::turnCard);
         m_cards[tag] = card;
     }
     setCentralWidget(surface);
 }
 
-void TFrmPrincipal::createStatusBar()
+void MainWindow::createStatusBar()
 {
     auto *bar = new QStatusBar(this);
     bar->setObjectName(QStringLiteral("StatusBar1"));
@@ -200,7 +210,7 @@ void TFrmPrincipal::createStatusBar()
     fitStatusFont();
 }
 
-void TFrmPrincipal::fitStatusFont()
+void MainWindow::fitStatusFont()
 {
     const QStringList widest = widestStatusTexts();
     QList<StatusLineFont::Fit> texts;
@@ -216,7 +226,7 @@ void TFrmPrincipal::fitStatusFont()
         fitPanelText(panel);
 }
 
-void TFrmPrincipal::fitPanelText(QLabel *panel)
+void MainWindow::fitPanelText(QLabel *panel)
 {
     const QFont line = panel->parentWidget()->font();
     const int room = panel->contentsRect().width() - panel->indent();
@@ -230,7 +240,7 @@ void TFrmPrincipal::fitPanelText(QLabel *panel)
         StatusLineFont::fitting(line, { { panel->text(), room } }, panel->contentsRect().height()));
 }
 
-void TFrmPrincipal::changeEvent(QEvent *event)
+void MainWindow::changeEvent(QEvent *event)
 {
     // A new desktop font: the status line fits its texts again.
     if (event->type() == QEvent::FontChange)
@@ -238,10 +248,10 @@ void TFrmPrincipal::changeEvent(QEvent *event)
     QMainWindow::changeEvent(event);
 }
 
-void TFrmPrincipal::createMenus()
+void MainWindow::createMenus()
 {
     const auto addItem = [this](QMenu *menu, const char *name, const char *caption,
-                             void (TFrmPrincipal::*handler)()) {
+                             void (MainWindow::*handler)()) {
         QAction *action = menu->addAction(QString::fromLatin1(caption));
         action->setObjectName(QString::fromLatin1(name));
         connect(action, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
@@ -253,33 +263,31 @@ void TFrmPrincipal::createMenus()
         return menu;
     };
 
+    menuBar()->setObjectName(QStringLiteral("MainMenu1"));
     QMenu *file = addMenu("Archivo1", "File");
-    addItem(file, "Iniciarjuego1", "Start New Game", &TFrmPrincipal::Iniciarjuego1Click);
+    addItem(file, "Iniciarjuego1", "Start New Game", &MainWindow::startNewGame);
     file->addSeparator()->setObjectName(QStringLiteral("N1"));
-    addItem(file, "Salir1", "Exit", &TFrmPrincipal::Salir1Click);
+    addItem(file, "Salir1", "Exit", &MainWindow::exitProgram);
 
     QMenu *audio = addMenu("Canciones1", "Audio");
     addItem(audio, "Escucharreiniciarcancinpredeterminada1", "Play/Restart Default Song",
-        &TFrmPrincipal::Escucharmdicadefondo1Click);
-    addItem(audio, "Escucharcancinaleatorea1", "Play Random Song",
-        &TFrmPrincipal::Escucharcancinaleatorea1Click);
-    addItem(audio, "Detenermsica1", "Stop Song", &TFrmPrincipal::Detenermsica1Click);
+        &MainWindow::playDefaultSong);
+    addItem(audio, "Escucharcancinaleatorea1", "Play Random Song", &MainWindow::playRandomSong);
+    addItem(audio, "Detenermsica1", "Stop Song", &MainWindow::stopSong);
     audio->addSeparator()->setObjectName(QStringLiteral("N2"));
-    addItem(audio, "Elegircancin1", "Select Song...", &TFrmPrincipal::Elegircancin1Click);
+    addItem(audio, "Elegircancin1", "Select Song...", &MainWindow::chooseSong);
 
     QMenu *history = addMenu("Historial1", "History");
-    addItem(history, "Verhistorialdejugadas1", "View Game History...",
-        &TFrmPrincipal::Verhistorialdejugadas1Click);
+    addItem(history, "Verhistorialdejugadas1", "View Game History...", &MainWindow::viewHistory);
 
     QMenu *help = addMenu("Ayuda1", "Help");
-    addItem(help, "HowToPlay1", "How To Play...", &TFrmPrincipal::HowToPlay1Click);
+    addItem(help, "HowToPlay1", "How To Play...", &MainWindow::showHowToPlay);
     help->addSeparator()->setObjectName(QStringLiteral("N3"));
-    m_Acercade1 = addItem(help, "Acercade1", "Acercade1", &TFrmPrincipal::Acercade1Click);
+    addItem(help, "Acercade1", AboutCaption, &MainWindow::showAbout);
 }
 
-void TFrmPrincipal::FormCreate()
+void MainWindow::setTitleAndSize()
 {
-    m_Acercade1->setText(QStringLiteral("About Brivando..."));
     // The whole board and status bar stay visible under any frame: the client area is fixed
     // and the window manager adds its frame around it (or the window's own frame, where it
     // draws one, sits above it).
@@ -289,37 +297,36 @@ void TFrmPrincipal::FormCreate()
     // The title is the application's name; no display name is set, as Qt would add it to
     // every dialog's title.
     setWindowTitle(QString::fromLatin1(Title));
-    m_app.game.NumRegistros = HighestCardTag;
-    m_game.StartNewGame();
 }
 
-void TFrmPrincipal::StartNewGame()
+void MainWindow::startNewGame()
 {
-    ApplicationErrorBox::run([this] { m_game.StartNewGame(); });
+    ApplicationErrorBox::run([this] { m_game.startNewGame(); });
 }
 
-void TFrmPrincipal::Image1Click(int tag)
+void MainWindow::turnCard(int tag)
 {
-    ApplicationErrorBox::run([this, tag] { m_game.Image1Click(tag); });
+    ApplicationErrorBox::run([this, tag] { m_game.turnCard(tag); });
 }
 
-void TFrmPrincipal::Image1MouseUp(Qt::MouseButton button)
+void MainWindow::settleAttempt(Qt::MouseButton button)
 {
-    ApplicationErrorBox::run([this, button] { m_game.Image1MouseUp(gameButton(button)); });
+    ApplicationErrorBox::run([this, button] { m_game.settleAttempt(gameButton(button)); });
 }
 
-void TFrmPrincipal::Timer1Timer()
+void MainWindow::advanceClock()
 {
-    ApplicationErrorBox::run([this] { m_game.Timer1Timer(); });
+    ApplicationErrorBox::run([this] { m_game.advanceClock(); });
 }
 
-void TFrmPrincipal::closeEvent(QCloseEvent *event)
+void MainWindow::closeEvent(QCloseEvent *event)
 {
-    FormClose();
+    // The music ends with the window, before the program does.
+    stopSong();
     event->accept();
 }
 
-bool TFrmPrincipal::eventFilter(QObject *watched, QEvent *event)
+bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::MouseButtonRelease && watched->isWidgetType()
         && static_cast<QWidget *>(watched)->window() == this)
@@ -327,7 +334,7 @@ bool TFrmPrincipal::eventFilter(QObject *watched, QEvent *event)
     return QMainWindow::eventFilter(watched, event);
 }
 
-bool TFrmPrincipal::routeRelease(const QMouseEvent &release)
+bool MainWindow::routeRelease(const QMouseEvent &release)
 {
     // A left release completes a card's click where it was pressed, and the game acts on no
     // left release.
@@ -337,57 +344,47 @@ bool TFrmPrincipal::routeRelease(const QMouseEvent &release)
     // the menu bar or outside the window it does nothing.
     const QWidget *under = QApplication::widgetAt(release.globalPosition().toPoint());
     if (under && (under == board() || board()->isAncestorOf(under)))
-        Image1MouseUp(release.button());
+        settleAttempt(release.button());
     return true;
 }
 
-void TFrmPrincipal::FormClose()
-{
-    ApplicationErrorBox::run([this] { m_app.songLibrary.DetenerReproduccion(); });
-}
-
-void TFrmPrincipal::Salir1Click()
+void MainWindow::exitProgram()
 {
     close();
 }
 
-void TFrmPrincipal::Iniciarjuego1Click()
-{
-    StartNewGame();
-}
-
-void TFrmPrincipal::Escucharmdicadefondo1Click()
+void MainWindow::playDefaultSong()
 {
     ApplicationErrorBox::run([this] { m_app.songLibrary.playDefaultSong(); });
 }
 
-void TFrmPrincipal::Escucharcancinaleatorea1Click()
+void MainWindow::playRandomSong()
 {
     ApplicationErrorBox::run([this] { m_app.songLibrary.playRandomSong(); });
 }
 
-void TFrmPrincipal::Detenermsica1Click()
+void MainWindow::stopSong()
 {
-    ApplicationErrorBox::run([this] { m_app.songLibrary.DetenerReproduccion(); });
+    ApplicationErrorBox::run([this] { m_app.songLibrary.stopSong(); });
 }
 
-void TFrmPrincipal::Elegircancin1Click()
+void MainWindow::chooseSong()
 {
     ApplicationErrorBox::run([this] {
-        if (!m_FrmConfigurar)
+        if (!m_songDialog)
             return;
         if (const std::optional<QString> text = m_app.songLibrary.nowPlayingText())
-            m_FrmConfigurar->setNowPlaying(*text);
-        m_FrmConfigurar->exec();
+            m_songDialog->setNowPlaying(*text);
+        m_songDialog->exec();
     });
 }
 
-void TFrmPrincipal::Verhistorialdejugadas1Click()
+void MainWindow::viewHistory()
 {
     ApplicationErrorBox::run([this] { showHistoryViewer(); });
 }
 
-void TFrmPrincipal::HowToPlay1Click()
+void MainWindow::showHowToPlay()
 {
     ApplicationErrorBox::run([this] {
         QMessageBox box(QMessageBox::Information, QStringLiteral("How To Play"), HowToPlayText,
@@ -397,16 +394,16 @@ void TFrmPrincipal::HowToPlay1Click()
     });
 }
 
-void TFrmPrincipal::Acercade1Click()
+void MainWindow::showAbout()
 {
     ApplicationErrorBox::run([this] {
         // A fresh dialog each time, released even when showing it fails.
-        std::unique_ptr<TFrmAbout> FrmAbout(new TFrmAbout(this));
-        FrmAbout->exec();
+        const auto about = std::make_unique<AboutDialog>(this);
+        about->exec();
     });
 }
 
-void TFrmPrincipal::showFromList(const PictureList &list, int index, int tag)
+void MainWindow::showFromList(const PictureList &list, int index, int tag)
 {
     CardImage *card = m_cards.at(tag);
     // Nothing of what the card showed before shows through: every card showing a picture
@@ -416,18 +413,18 @@ void TFrmPrincipal::showFromList(const PictureList &list, int index, int tag)
         card->setBitmap(picture);
 }
 
-void TFrmPrincipal::showBack(int tag)
+void MainWindow::showBack(int tag)
 {
     m_cards.at(tag)->clearPicture();
-    showFromList(*m_ImageList2, 0, tag);
+    showFromList(*m_backAndMarker, BackPicture, tag);
     m_cards.at(tag)->setAccessibleName(cardName(tag, QStringLiteral("face down")));
     m_cards.at(tag)->setShowing(CardImage::Showing::Back);
     m_cards.at(tag)->repaint();
 }
 
-void TFrmPrincipal::showFace(int tag, int face, Repaint repaint)
+void MainWindow::showFace(int tag, int face, Repaint repaint)
 {
-    showFromList(*m_ImageList1, face, tag);
+    showFromList(*m_facePictures, face, tag);
     m_cards.at(tag)->setAccessibleName(cardName(tag, faceName(face)));
     m_cards.at(tag)->setShowing(CardImage::Showing::Face);
     if (repaint == Repaint::Now)
@@ -436,56 +433,52 @@ void TFrmPrincipal::showFace(int tag, int face, Repaint repaint)
         m_cards.at(tag)->update();
 }
 
-void TFrmPrincipal::showFoundMarker(int tag)
+void MainWindow::showFoundMarker(int tag)
 {
     m_cards.at(tag)->clearPicture();
-    showFromList(*m_ImageList2, 1, tag);
+    showFromList(*m_backAndMarker, FoundMarkerPicture, tag);
     m_cards.at(tag)->setAccessibleName(cardName(tag, QStringLiteral("found")));
     m_cards.at(tag)->setShowing(CardImage::Showing::FoundMarker);
     m_cards.at(tag)->repaint();
 }
 
-void TFrmPrincipal::setStatusText(int panel, const QString &text)
+void MainWindow::setStatusText(int panel, const QString &text)
 {
     QLabel *label = m_panels.at(panel);
     label->setText(text);
     fitPanelText(label);
 }
 
-void TFrmPrincipal::stopClock()
+void MainWindow::stopClock()
 {
-    m_timer->stop();
+    m_clock->stop();
 }
 
-void TFrmPrincipal::startClock()
+void MainWindow::startClock()
 {
-    m_timer->start();
+    m_clock->start();
 }
 
-int TFrmPrincipal::faceCount() const
+int MainWindow::faceCount() const
 {
-    return m_ImageList1->Count();
+    return m_facePictures->count();
 }
 
-void TFrmPrincipal::processPendingEvents()
+void MainWindow::processPendingEvents()
 {
     QCoreApplication::processEvents();
 }
 
-void TFrmPrincipal::setResultTexts(const QString &failedAttempts, const QString &elapsedTime)
+void MainWindow::showResultDialog(const FinishedGame &game)
 {
-    if (m_FrmGuardarJuego)
-        m_FrmGuardarJuego->setResultTexts(failedAttempts, elapsedTime);
+    if (!m_resultDialog)
+        return;
+    m_resultDialog->setFinishedGame(game);
+    m_resultDialog->exec();
 }
 
-void TFrmPrincipal::showResultDialog()
+void MainWindow::showHistoryViewer()
 {
-    if (m_FrmGuardarJuego)
-        m_FrmGuardarJuego->exec();
-}
-
-void TFrmPrincipal::showHistoryViewer()
-{
-    if (m_FrmHistorial)
-        m_FrmHistorial->exec();
+    if (m_historyViewer)
+        m_historyViewer->exec();
 }

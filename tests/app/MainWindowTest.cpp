@@ -1,8 +1,8 @@
-#include "app/TFrmPrincipal.h"
+#include "app/MainWindow.h"
+#include "app/AboutDialog.h"
 #include "app/ApplicationState.h"
 #include "app/CardImage.h"
 #include "app/StatusLineFont.h"
-#include "app/TFrmAbout.h"
 #include "platform/forms/ApplicationErrorBox.h"
 
 #include "BoardChecks.h"
@@ -50,14 +50,14 @@ public Q_SLOTS:
     void open(const QUrl &url) { opened << url; }
 };
 
-class TFrmPrincipalTest : public QObject
+class MainWindowTest : public QObject
 {
     Q_OBJECT
 
 private:
     RecordingPlayer m_player;
     std::unique_ptr<ApplicationState> m_app;
-    std::unique_ptr<TFrmPrincipal> m_window;
+    std::unique_ptr<MainWindow> m_window;
     QStringList m_errors;
 
     int partnerOf(int tag) const { return BoardChecks::partnerOf(m_app->game, tag); }
@@ -95,7 +95,7 @@ private Q_SLOTS:
         m_app = std::make_unique<ApplicationState>(m_player);
         // A seed that differs at every reading, as the clock's does, yet is the same in every run.
         m_app->random = RandomSource([seed = std::uint64_t { 7 }]() mutable { return seed++; });
-        m_window = std::make_unique<TFrmPrincipal>(*m_app);
+        m_window = std::make_unique<MainWindow>(*m_app);
         m_window->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
     }
@@ -125,7 +125,7 @@ private Q_SLOTS:
         QFETCH(QString, name);
         auto *card = m_window->board()->findChild<CardImage *>(name);
         QVERIFY(card);
-        QCOMPARE(card->Tag(), tag);
+        QCOMPARE(card->tag(), tag);
         QCOMPARE(card->geometry(),
             QRect(FirstCard + Pitch * (tag % 8), FirstCard + Pitch * (tag / 8), 79, 79));
     }
@@ -136,20 +136,20 @@ private Q_SLOTS:
         QCOMPARE(cards.size(), 40);
         QSet<int> tags;
         for (auto *card : cards)
-            tags << card->Tag();
+            tags << card->tag();
         QCOMPARE(tags.size(), 40);
     }
 
     void windowStartsLikeAFreshGame()
     {
         QCOMPARE(m_window->windowTitle(), QStringLiteral("Brivando"));
-        QCOMPARE(m_window->board()->size(), QSize(736, 488 - TFrmPrincipal::StatusBarHeight));
-        QCOMPARE(m_window->statusBar()->height(), TFrmPrincipal::StatusBarHeight);
+        QCOMPARE(m_window->board()->size(), QSize(736, 488 - MainWindow::StatusBarHeight));
+        QCOMPARE(m_window->statusBar()->height(), MainWindow::StatusBarHeight);
         QCOMPARE(m_window->statusPanel(0)->text(), QStringLiteral("Occurrences found: 0/20    "));
         QCOMPARE(m_window->statusPanel(1)->text(), QStringLiteral("Failed attempts: 0"));
         QCOMPARE(m_window->statusPanel(2)->text(), QStringLiteral("Elapsed time: 00:00"));
-        QCOMPARE(m_window->Timer1()->interval(), 1000);
-        QVERIFY(m_window->Timer1()->isActive());
+        QCOMPARE(m_window->clock()->interval(), 1000);
+        QVERIFY(m_window->clock()->isActive());
         const QImage back = cardImage(0);
         for (int tag = 1; tag < GameState::CardCount; ++tag)
             QCOMPARE(cardImage(tag), back);
@@ -193,7 +193,7 @@ private Q_SLOTS:
             QApplication::setFont(desktop);
         }
         // A window made under the desktop's font, as at start-up.
-        TFrmPrincipal window(*m_app);
+        MainWindow window(*m_app);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         const auto pixelSize
@@ -228,11 +228,11 @@ private Q_SLOTS:
             rightReleaseAt(window.card(0), QPoint(5, 5));
         };
         // The clock ticks when the test says.
-        window.Timer1()->stop();
+        window.clock()->stop();
         const auto tickAt = [&](int minutes, int seconds) {
             game.Minutes = minutes;
             game.Seconds = seconds;
-            QVERIFY(QMetaObject::invokeMethod(window.Timer1(), "timeout"));
+            QVERIFY(QMetaObject::invokeMethod(window.clock(), "timeout"));
         };
         missAfter(998);
         QCOMPARE(window.statusPanel(1)->text(), u"Failed attempts: 999"_s);
@@ -259,8 +259,8 @@ private Q_SLOTS:
         QCOMPARE(window.statusPanel(0)->text(), u"Occurrences found: 20/20    "_s);
         check("a finished game");
 
-        QCOMPARE(window.statusBar()->height(), TFrmPrincipal::StatusBarHeight);
-        QCOMPARE(window.board()->size(), QSize(736, 488 - TFrmPrincipal::StatusBarHeight));
+        QCOMPARE(window.statusBar()->height(), MainWindow::StatusBarHeight);
+        QCOMPARE(window.board()->size(), QSize(736, 488 - MainWindow::StatusBarHeight));
         QCOMPARE(window.width(), m_window->width());
     }
 
@@ -357,7 +357,7 @@ private Q_SLOTS:
         QTest::newRow("on a card") << QPoint(FirstCard + 20, FirstCard + 20);
         QTest::newRow("left margin") << QPoint(5, 200);
         QTest::newRow("gap between cards") << QPoint(FirstCard + 79 + 4, FirstCard + 30);
-        QTest::newRow("bottom margin") << QPoint(300, 488 - TFrmPrincipal::StatusBarHeight - 3);
+        QTest::newRow("bottom margin") << QPoint(300, 488 - MainWindow::StatusBarHeight - 3);
     }
     void rightReleaseSettles()
     {
@@ -502,13 +502,13 @@ private Q_SLOTS:
 
     void clockRunsWhileAModalBoxIsOpen()
     {
-        m_window->Timer1()->setInterval(20);
-        m_window->Timer1()->start();
+        m_window->clock()->setInterval(20);
+        m_window->clock()->start();
         bool tickedWhileOpen = false;
         QString textWhileOpen;
         answerNextModal([&](QWidget *box) {
             QCOMPARE(box->windowTitle(), QStringLiteral("How To Play"));
-            QVERIFY(qobject_cast<QMessageBox *>(box)->text() == TFrmPrincipal::HowToPlayText);
+            QVERIFY(qobject_cast<QMessageBox *>(box)->text() == MainWindow::HowToPlayText);
             const QString textWhenShown = m_window->statusPanel(2)->text();
             tickedWhileOpen = QTest::qWaitFor(
                 [&] { return m_window->statusPanel(2)->text() != textWhenShown; }, 10000);
@@ -553,15 +553,15 @@ private Q_SLOTS:
 
     void aboutDialogTextsAndKeys()
     {
-        TFrmAbout about;
+        AboutDialog about;
         QCOMPARE(about.windowTitle(), QStringLiteral("About Brivando"));
-        QCOMPARE(about.LblAppNombre->text(), QStringLiteral("Brivando"));
-        QVERIFY(about.LblAppNombre->font().bold());
-        QCOMPARE(about.LblAppVersion->text(), QStringLiteral("Version 1.2.0.103"));
-        QCOMPARE(about.LblAppAutor->geometry(), QRect(128, 43, 177, 13));
-        QCOMPARE(about.LblAppLicencia->text(), QStringLiteral("MIT"));
-        QCOMPARE(about.LblAppLicencia->geometry().topLeft(), QPoint(224, 70));
-        QCOMPARE(about.LblAppSitioWeb->geometry().topLeft(), QPoint(224, 86));
+        QCOMPARE(about.nameLabel->text(), QStringLiteral("Brivando"));
+        QVERIFY(about.nameLabel->font().bold());
+        QCOMPARE(about.versionLabel->text(), QStringLiteral("Version 1.2.0.103"));
+        QCOMPARE(about.authorLabel->geometry(), QRect(128, 43, 177, 13));
+        QCOMPARE(about.licenceLabel->text(), QStringLiteral("MIT"));
+        QCOMPARE(about.licenceLabel->geometry().topLeft(), QPoint(224, 70));
+        QCOMPARE(about.webAddressLabel->geometry().topLeft(), QPoint(224, 86));
         // Every text shows whole, inside the dialog.
         for (QLabel *label : about.findChildren<QLabel *>()) {
             if (label->text().isEmpty() || label->wordWrap())
@@ -569,9 +569,9 @@ private Q_SLOTS:
             QVERIFY2(label->width() >= label->sizeHint().width(), qPrintable(label->text()));
             QVERIFY2(label->geometry().right() < about.width(), qPrintable(label->text()));
         }
-        QCOMPARE(about.Label3->text().count(QLatin1Char('\n')), 1);
+        QCOMPARE(about.dedicationLabel->text().count(QLatin1Char('\n')), 1);
         QCOMPARE(about.size(), QSize(377, 155));
-        QVERIFY(about.BtnAceptar->isDefault());
+        QVERIFY(about.okButton->isDefault());
 
         about.show();
         QVERIFY(QTest::qWaitForWindowExposed(&about));
@@ -580,18 +580,18 @@ private Q_SLOTS:
 
         UrlRecorder recorder;
         QDesktopServices::setUrlHandler(QStringLiteral("https"), &recorder, "open");
-        QTest::mouseClick(about.LblAppSitioWeb, Qt::LeftButton);
-        QTest::mouseClick(about.LblAppSitioWeb, Qt::LeftButton);
+        QTest::mouseClick(about.webAddressLabel, Qt::LeftButton);
+        QTest::mouseClick(about.webAddressLabel, Qt::LeftButton);
         // A click is a press and a release both on the link: a release alone, or a press on it
         // released elsewhere, opens nothing.
-        const QPoint onLink = about.LblAppSitioWeb->rect().center();
-        QTest::mouseRelease(about.LblAppSitioWeb, Qt::LeftButton, {}, onLink);
-        QTest::mousePress(about.LblAppSitioWeb, Qt::LeftButton, {}, onLink);
-        QTest::mouseRelease(about.LblAppSitioWeb, Qt::LeftButton, {}, QPoint(-20, -20));
+        const QPoint onLink = about.webAddressLabel->rect().center();
+        QTest::mouseRelease(about.webAddressLabel, Qt::LeftButton, {}, onLink);
+        QTest::mousePress(about.webAddressLabel, Qt::LeftButton, {}, onLink);
+        QTest::mouseRelease(about.webAddressLabel, Qt::LeftButton, {}, QPoint(-20, -20));
         // A double click is one click: its second press and release open nothing more.
-        QTest::mouseClick(about.LblAppSitioWeb, Qt::LeftButton, {}, onLink);
-        QTest::mouseDClick(about.LblAppSitioWeb, Qt::LeftButton, {}, onLink);
-        QTest::mouseRelease(about.LblAppSitioWeb, Qt::LeftButton, {}, onLink);
+        QTest::mouseClick(about.webAddressLabel, Qt::LeftButton, {}, onLink);
+        QTest::mouseDClick(about.webAddressLabel, Qt::LeftButton, {}, onLink);
+        QTest::mouseRelease(about.webAddressLabel, Qt::LeftButton, {}, onLink);
         QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
         QCOMPARE(recorder.opened.size(), 3);
         QCOMPARE(recorder.opened.first(), QUrl(QStringLiteral("https://www.example.org/brivando")));
@@ -617,5 +617,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TFrmPrincipalTest)
-#include "TFrmPrincipalTest.moc"
+QTEST_MAIN(MainWindowTest)
+#include "MainWindowTest.moc"

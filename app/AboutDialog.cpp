@@ -1,9 +1,9 @@
-#include "TFrmAbout.h"
+#include "AboutDialog.h"
 
 #include "platform/forms/ApplicationErrorBox.h"
+#include "platform/forms/DialogControls.h"
 
 #include <QDesktopServices>
-#include <QFrame>
 #include <QIcon>
 #include <QLabel>
 #include <QMouseEvent>
@@ -23,16 +23,16 @@ constexpr int RightColumnWidth = 177;
 constexpr int ValueWidth = 145;
 constexpr int RuleWidth = 241;
 constexpr int RuleHeight = 2;
+constexpr QRect FirstRuleGeometry(RightColumn, 62, RuleWidth, RuleHeight);
+constexpr QRect SecondRuleGeometry(RightColumn, 107, RuleWidth, RuleHeight);
 constexpr QRect PictureGeometry(8, 7, 110, 110);
 constexpr QRect NameGeometry(RightColumn, 7, RightColumnWidth, LineHeight);
 constexpr QRect VersionGeometry(RightColumn, 27, RightColumnWidth, LineHeight);
 constexpr QRect AuthorGeometry(RightColumn, 43, RightColumnWidth, LineHeight);
-constexpr int FirstRuleTop = 62;
 constexpr QRect LicenceCaptionGeometry(RightColumn, 70, 40, LineHeight);
 constexpr QRect LicenceGeometry(ValueColumn, 70, ValueWidth, LineHeight);
 constexpr QRect WebCaptionGeometry(RightColumn, 88, 52, LineHeight);
 constexpr QRect WebGeometry(ValueColumn, 86, ValueWidth, LineHeight);
-constexpr int SecondRuleTop = 107;
 constexpr QRect DedicationGeometry(8, 121, 258, 26);
 constexpr QRect OkGeometry(294, 122, 75, 25);
 
@@ -42,22 +42,6 @@ constexpr auto PictureName = "Brivando emblem";
 constexpr auto Dedication
     = "For everyone who still plays with cards.\nHave fun and train your memory!";
 constexpr auto WebScheme = "https://";
-
-QLabel *addLabel(QWidget *parent, const char *name, const QString &text, const QRect &geometry)
-{
-    auto *label = new QLabel(text, parent);
-    label->setObjectName(QString::fromLatin1(name));
-    label->setGeometry(geometry);
-    return label;
-}
-
-void addRule(QWidget *parent, const char *name, int top)
-{
-    auto *rule = new QFrame(parent);
-    rule->setObjectName(QString::fromLatin1(name));
-    rule->setFrameStyle(QFrame::HLine | QFrame::Sunken);
-    rule->setGeometry(RightColumn, top, RuleWidth, RuleHeight);
-}
 
 // A label whose link opens on a click only: a left press and release both on it. Qt's own
 // label also opens it on a release that follows no press, and twice on a double click.
@@ -98,7 +82,7 @@ private:
 
 QString webUrl()
 {
-    return QLatin1String(WebScheme) + TFrmAbout::WebAddress;
+    return QLatin1String(WebScheme) + AboutDialog::WebAddress;
 }
 
 // The address as a link: drawn in the palette's link colour, underlined, with a pointing hand
@@ -106,74 +90,68 @@ QString webUrl()
 QString linkText()
 {
     return QStringLiteral("<a href=\"%1\">%2</a>")
-        .arg(webUrl().toHtmlEscaped(), TFrmAbout::WebAddress.toHtmlEscaped());
+        .arg(webUrl().toHtmlEscaped(), AboutDialog::WebAddress.toHtmlEscaped());
 }
 
 } // namespace
 
-const QString TFrmAbout::WebAddress = QStringLiteral("www.example.org/brivando");
+const QString AboutDialog::WebAddress = QStringLiteral("www.example.org/brivando");
 
-TFrmAbout::TFrmAbout(QWidget *parent)
+AboutDialog::AboutDialog(QWidget *parent)
     : FixedDialog(ClientWidth, ClientHeight, parent)
 {
-    auto *picture = addLabel(this, "Image1", QString(), PictureGeometry);
+    using namespace DialogControls;
+    QLabel *picture = addLabel(this, "Image1", QString(), PictureGeometry);
     picture->setAccessibleName(QString::fromLatin1(PictureName));
     picture->setPixmap(
         QIcon(QStringLiteral(":/about.png")).pixmap(picture->size(), devicePixelRatioF()));
 
-    LblAppNombre = addLabel(this, "LblAppNombre", QString(), NameGeometry);
-    QFont bold = LblAppNombre->font();
-    bold.setBold(true);
-    LblAppNombre->setFont(bold);
-    LblAppVersion = addLabel(this, "LblAppVersion", QString(), VersionGeometry);
-    LblAppAutor = addLabel(this, "LblAppAutor", QString(), AuthorGeometry);
-    addRule(this, "Bevel1", FirstRuleTop);
-    addLabel(this, "Label2", QStringLiteral("License:"), LicenceCaptionGeometry);
-    LblAppLicencia
-        = addLabel(this, "LblAppLicencia", QString::fromLatin1(Licence), LicenceGeometry);
-    addLabel(this, "Label1", QStringLiteral("More tools:"), WebCaptionGeometry);
+    nameLabel = addLabel(this, "LblAppNombre", QString(), NameGeometry);
+    setBold(nameLabel);
+    versionLabel = addLabel(this, "LblAppVersion", QString(), VersionGeometry);
+    authorLabel = addLabel(this, "LblAppAutor", QString(), AuthorGeometry);
+    addRule(this, "Bevel1", FirstRuleGeometry);
+    m_licenceCaption = addLabel(this, "Label2", QStringLiteral("License:"), LicenceCaptionGeometry);
+    licenceLabel = addLabel(this, "LblAppLicencia", QString::fromLatin1(Licence), LicenceGeometry);
+    m_webCaption = addLabel(this, "Label1", QStringLiteral("More tools:"), WebCaptionGeometry);
 
-    LblAppSitioWeb = new ClickableLinkLabel(this);
-    LblAppSitioWeb->setObjectName(QStringLiteral("LblAppSitioWeb"));
-    LblAppSitioWeb->setGeometry(WebGeometry);
-    LblAppSitioWeb->setTextFormat(Qt::RichText);
-    LblAppSitioWeb->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
+    webAddressLabel = new ClickableLinkLabel(this);
+    webAddressLabel->setObjectName(QStringLiteral("LblAppSitioWeb"));
+    webAddressLabel->setGeometry(WebGeometry);
+    webAddressLabel->setTextFormat(Qt::RichText);
+    webAddressLabel->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
     // Clicking the link leaves the focus on OK, as a plain label would.
-    LblAppSitioWeb->setFocusPolicy(Qt::NoFocus);
-    connect(LblAppSitioWeb, &QLabel::linkActivated, this,
-        [this] { ApplicationErrorBox::run([this] { LblAppSitioWebClick(); }); });
+    webAddressLabel->setFocusPolicy(Qt::NoFocus);
+    connect(webAddressLabel, &QLabel::linkActivated, this,
+        [this] { ApplicationErrorBox::run([this] { openWebAddress(); }); });
 
-    addRule(this, "Bevel2", SecondRuleTop);
-    Label3 = addLabel(this, "Label3", QString(), DedicationGeometry);
-    Label3->setWordWrap(true);
+    addRule(this, "Bevel2", SecondRuleGeometry);
+    dedicationLabel = addLabel(this, "Label3", QString(), DedicationGeometry);
+    dedicationLabel->setWordWrap(true);
 
-    BtnAceptar = new QPushButton(QStringLiteral("OK"), this);
-    BtnAceptar->setObjectName(QStringLiteral("BtnAceptar"));
-    BtnAceptar->setGeometry(OkGeometry);
-    BtnAceptar->setDefault(true);
-    BtnAceptar->setFocus();
-    connect(BtnAceptar, &QPushButton::clicked, this, &QDialog::accept);
+    okButton = addButton(this, "BtnAceptar", QStringLiteral("OK"), OkGeometry);
+    okButton->setDefault(true);
+    okButton->setFocus();
+    connect(okButton, &QPushButton::clicked, this, &QDialog::accept);
 
-    ApplicationErrorBox::run([this] { FormCreate(); });
+    ApplicationErrorBox::run([this] { setTexts(); });
 }
 
-void TFrmAbout::FormCreate()
+void AboutDialog::setTexts()
 {
     setWindowTitle(QStringLiteral("About Brivando"));
-    LblAppNombre->setText(QStringLiteral("Brivando"));
-    LblAppVersion->setText(QStringLiteral("Version " BRIVANDO_VERSION));
-    LblAppAutor->setText(QString::fromLatin1(Author));
-    LblAppSitioWeb->setText(linkText());
-    Label3->setText(QString::fromLatin1(Dedication));
+    nameLabel->setText(QStringLiteral("Brivando"));
+    versionLabel->setText(QStringLiteral("Version " BRIVANDO_VERSION));
+    authorLabel->setText(QString::fromLatin1(Author));
+    webAddressLabel->setText(linkText());
+    dedicationLabel->setText(QString::fromLatin1(Dedication));
     // These labels are sized to their text: this desktop's font may be wider than the one the
     // layout was made for.
-    for (QLabel *label :
-        { LblAppLicencia, LblAppSitioWeb, findChild<QLabel *>(QStringLiteral("Label1")),
-            findChild<QLabel *>(QStringLiteral("Label2")) })
+    for (QLabel *label : { licenceLabel, webAddressLabel, m_webCaption, m_licenceCaption })
         label->adjustSize();
 }
 
-void TFrmAbout::LblAppSitioWebClick()
+void AboutDialog::openWebAddress()
 {
     // The desktop's default browser opens it; a failure is not reported.
     QDesktopServices::openUrl(QUrl(webUrl()));

@@ -1,4 +1,4 @@
-#include "history/TFrmHistorial.h"
+#include "history/HistoryViewer.h"
 
 #include "DialogTestSupport.h"
 #include "FileSizeLimit.h"
@@ -37,7 +37,7 @@ const QByteArray ThreeEntries = Bom
 
 } // namespace
 
-class TestFrmHistorial : public QObject
+class HistoryViewerTest : public QObject
 {
     Q_OBJECT
 
@@ -92,25 +92,25 @@ private:
     std::unique_ptr<TempFolder> m_folder;
     QString m_historyFolder;
     std::unique_ptr<ErrorRecorder> m_errors;
-    std::unique_ptr<TFrmHistorial> m_viewer;
+    std::unique_ptr<HistoryViewer> m_viewer;
     QStringList m_questions;
     // Questions asked with another owner than the viewer, which could open behind it.
     QStringList m_strayQuestions;
 };
 
-void TestFrmHistorial::init()
+void HistoryViewerTest::init()
 {
     m_folder = std::make_unique<TempFolder>();
     QVERIFY(m_folder->isValid());
     m_historyFolder = m_folder->historyFolder();
     m_errors = std::make_unique<ErrorRecorder>();
-    m_viewer = std::make_unique<TFrmHistorial>(m_historyFolder);
+    m_viewer = std::make_unique<HistoryViewer>(m_historyFolder);
     m_questions.clear();
     m_strayQuestions.clear();
     answerQuestions(true);
 }
 
-void TestFrmHistorial::cleanup()
+void HistoryViewerTest::cleanup()
 {
     m_viewer.reset();
     m_errors.reset();
@@ -119,16 +119,16 @@ void TestFrmHistorial::cleanup()
         qPrintable(u"not owned by the viewer: "_s + m_strayQuestions.join(u", "_s)));
 }
 
-void TestFrmHistorial::store(const QByteArray &bytes)
+void HistoryViewerTest::store(const QByteArray &bytes)
 {
     QVERIFY(QDir().mkpath(m_folder->historyFolder()));
     TempFolder::write(m_folder->historyFile(), bytes);
 }
 
 // Every row as "rank|name|failed attempts|time".
-QStringList TestFrmHistorial::rowTexts() const
+QStringList HistoryViewerTest::rowTexts() const
 {
-    const QAbstractItemModel *model = m_viewer->LstHistorial->model();
+    const QAbstractItemModel *model = m_viewer->resultList->model();
     QStringList rows;
     for (int row = 0; row < model->rowCount(); ++row) {
         QStringList cells;
@@ -139,9 +139,9 @@ QStringList TestFrmHistorial::rowTexts() const
     return rows;
 }
 
-void TestFrmHistorial::selectRow(int index)
+void HistoryViewerTest::selectRow(int index)
 {
-    QTreeView *list = m_viewer->LstHistorial;
+    QTreeView *list = m_viewer->resultList;
     const QModelIndex row = list->model()->index(index, 0);
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(row).center());
     QVERIFY(list->selectionModel()->isRowSelected(index));
@@ -149,7 +149,7 @@ void TestFrmHistorial::selectRow(int index)
 
 // Entries "Player 0", "Player 1"... with as many failed attempts as their number, so that each
 // is ranked one above it; the first has a name too long for its column.
-void TestFrmHistorial::storeRanked(int entries)
+void HistoryViewerTest::storeRanked(int entries)
 {
     QByteArray bytes = Bom + "[" + LongName.toUtf8() + "]\r\nIntentos=0\r\n";
     for (int entry = 1; entry < entries; ++entry)
@@ -159,15 +159,15 @@ void TestFrmHistorial::storeRanked(int entries)
 }
 
 // The cell of the list at row and column, scrolled into sight, in the list's viewport.
-QRect TestFrmHistorial::shownCell(int row, int column) const
+QRect HistoryViewerTest::shownCell(int row, int column) const
 {
-    QTreeView *list = m_viewer->LstHistorial;
+    QTreeView *list = m_viewer->resultList;
     const QModelIndex cell = list->model()->index(row, column);
     list->scrollTo(cell);
     return list->visualRect(cell);
 }
 
-void TestFrmHistorial::answerQuestions(bool yes)
+void HistoryViewerTest::answerQuestions(bool yes)
 {
     m_viewer->setAsker([this, yes](QWidget *owner, const QString &text) {
         if (owner != m_viewer.get())
@@ -177,40 +177,41 @@ void TestFrmHistorial::answerQuestions(bool yes)
     });
 }
 
-void TestFrmHistorial::createsItsLayout()
+void HistoryViewerTest::createsItsLayout()
 {
     QCOMPARE(m_viewer->windowTitle(), QStringLiteral("Game History"));
     QCOMPARE(m_viewer->size(), QSize(389, 178));
-    QCOMPARE(m_viewer->LstHistorial->geometry(), QRect(8, 8, 373, 130));
-    QCOMPARE(m_viewer->BtnBorrarHistorial->geometry(), QRect(225, 145, 75, 25));
-    QCOMPARE(m_viewer->Button3->geometry(), QRect(306, 145, 75, 25));
-    QVERIFY(m_viewer->Button3->isDefault());
-    const QAbstractItemModel *model = m_viewer->LstHistorial->model();
+    QCOMPARE(m_viewer->resultList->geometry(), QRect(8, 8, 373, 130));
+    QCOMPARE(m_viewer->resetButton->geometry(), QRect(225, 145, 75, 25));
+    QCOMPARE(m_viewer->closeButton->geometry(), QRect(306, 145, 75, 25));
+    QVERIFY(m_viewer->closeButton->isDefault());
+    const QAbstractItemModel *model = m_viewer->resultList->model();
     const QStringList headers { u"#"_s, u"Name"_s, u"Failed attempts"_s, u"Time"_s };
     const QList<int> widths { 30, 178, 88, 55 };
     for (int column = 0; column < headers.size(); ++column) {
         QCOMPARE(model->headerData(column, Qt::Horizontal).toString(), headers[column]);
-        QCOMPARE(m_viewer->LstHistorial->columnWidth(column), widths[column]);
+        QCOMPARE(m_viewer->resultList->columnWidth(column), widths[column]);
     }
-    QCOMPARE(
-        m_viewer->Eliminarregistroseleccionado1->text(), QStringLiteral("Delete Selected Item"));
+    QCOMPARE(m_viewer->deleteResultAction->text(), QStringLiteral("Delete Selected Item"));
+    QCOMPARE(m_viewer->resultList->objectName(), u"LstHistorial"_s);
+    QCOMPARE(m_viewer->resetButton->objectName(), u"BtnBorrarHistorial"_s);
 
     m_viewer->move(0, 0);
     m_viewer->show();
     QCOMPARE(offsetFromScreenCentre(*m_viewer), QPoint());
 }
 
-void TestFrmHistorial::listsFewestFailedAttemptsFirst()
+void HistoryViewerTest::listsFewestFailedAttemptsFirst()
 {
     store(ThreeEntries);
     m_viewer->show();
     QCOMPARE(
         rowTexts(), QStringList({ u"1.|Bob|5|"_s, u"2.|Cid|12|02:10"_s, u"3.|Ann|30|04:00"_s }));
-    QVERIFY(m_viewer->BtnBorrarHistorial->isEnabled());
+    QVERIFY(m_viewer->resetButton->isEnabled());
     QVERIFY(m_errors->texts.isEmpty());
 }
 
-void TestFrmHistorial::ordersTheWholeRangeOfNumbers()
+void HistoryViewerTest::ordersTheWholeRangeOfNumbers()
 {
     store("[A]\r\nIntentos=2147483647\r\n[B]\r\nIntentos=-2147483648\r\n[C]\r\nIntentos=+3\r\n"
           "[D]\r\nIntentos=-5\r\n[E]\r\nIntentos=3\r\n[F]\r\nIntentos=0\r\n");
@@ -220,7 +221,7 @@ void TestFrmHistorial::ordersTheWholeRangeOfNumbers()
             u"5.|E|3|"_s, u"6.|A|2147483647|"_s }));
 }
 
-void TestFrmHistorial::showsTheSameRowsAtEveryShowing()
+void HistoryViewerTest::showsTheSameRowsAtEveryShowing()
 {
     store(ThreeEntries);
     m_viewer->show();
@@ -230,7 +231,7 @@ void TestFrmHistorial::showsTheSameRowsAtEveryShowing()
     QCOMPARE(rowTexts(), first);
 }
 
-void TestFrmHistorial::withoutAFileListsNothing()
+void HistoryViewerTest::withoutAFileListsNothing()
 {
     store(ThreeEntries);
     m_viewer->show();
@@ -238,11 +239,11 @@ void TestFrmHistorial::withoutAFileListsNothing()
     QVERIFY(QFile::remove(m_folder->historyFile()));
     m_viewer->show();
     QCOMPARE(rowTexts(), QStringList());
-    QVERIFY(!m_viewer->BtnBorrarHistorial->isEnabled());
+    QVERIFY(!m_viewer->resetButton->isEnabled());
     QVERIFY(m_errors->texts.isEmpty());
 }
 
-void TestFrmHistorial::fileThatCannotBeOpenedIsReportedAndTheViewerOpensEmpty()
+void HistoryViewerTest::fileThatCannotBeOpenedIsReportedAndTheViewerOpensEmpty()
 {
     QVERIFY(QDir().mkpath(m_folder->historyFolder()));
     const SocketFile socket(m_folder->historyFile());
@@ -250,20 +251,20 @@ void TestFrmHistorial::fileThatCannotBeOpenedIsReportedAndTheViewerOpensEmpty()
     m_viewer->show();
     QVERIFY(m_viewer->isVisible());
     QCOMPARE(rowTexts(), QStringList());
-    QVERIFY(!m_viewer->BtnBorrarHistorial->isEnabled());
+    QVERIFY(!m_viewer->resetButton->isEnabled());
     QCOMPARE(m_errors->texts,
         QStringList { QStringLiteral("Cannot open file \"%1\". No such device or address")
                           .arg(m_folder->historyFile()) });
 }
 
-void TestFrmHistorial::sameNameInAnotherCaseShowsTheLaterValuesTwice()
+void HistoryViewerTest::sameNameInAnotherCaseShowsTheLaterValuesTwice()
 {
     store("[Ace]\r\nTiempo=01:00\r\nIntentos=9\r\n[ ACE ]\r\nTiempo=02:00\r\nIntentos=3\r\n");
     m_viewer->show();
     QCOMPARE(rowTexts(), QStringList({ u"1.|Ace|3|02:00"_s, u"2.|ACE|3|02:00"_s }));
 }
 
-void TestFrmHistorial::textThatIsNoNumberLeavesRowsUnnumbered_data()
+void HistoryViewerTest::textThatIsNoNumberLeavesRowsUnnumbered_data()
 {
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<QString>("error");
@@ -276,7 +277,7 @@ void TestFrmHistorial::textThatIsNoNumberLeavesRowsUnnumbered_data()
                                   << QStringLiteral("'2147483648' is not a valid integer value");
 }
 
-void TestFrmHistorial::textThatIsNoNumberLeavesRowsUnnumbered()
+void HistoryViewerTest::textThatIsNoNumberLeavesRowsUnnumbered()
 {
     QFETCH(QByteArray, file);
     QFETCH(QString, error);
@@ -287,51 +288,51 @@ void TestFrmHistorial::textThatIsNoNumberLeavesRowsUnnumbered()
     QCOMPARE(rowTexts().size(), 2);
     for (const QString &row : rowTexts())
         QVERIFY2(row.startsWith(u'|'), qPrintable(row));
-    QVERIFY(m_viewer->BtnBorrarHistorial->isEnabled());
+    QVERIFY(m_viewer->resetButton->isEnabled());
 }
 
-void TestFrmHistorial::deleteKeyAsksOnceAndErasesOnYes()
+void HistoryViewerTest::deleteKeyAsksOnceAndErasesOnYes()
 {
     store(ThreeEntries);
     m_viewer->show();
     selectRow(1);
-    QTest::keyClick(m_viewer->LstHistorial, Qt::Key_Delete, Qt::ShiftModifier);
+    QTest::keyClick(m_viewer->resultList, Qt::Key_Delete, Qt::ShiftModifier);
     QCOMPARE(m_questions, QStringList { u"Are you sure you want to delete the selected item?"_s });
     QCOMPARE(rowTexts(), QStringList({ u"1.|Bob|5|"_s, u"2.|Ann|30|04:00"_s }));
     QCOMPARE(
         stored(), Bom + "[Ann]\r\nTiempo=04:00\r\nIntentos=30\r\n\r\n[Bob]\r\nIntentos=5\r\n\r\n");
-    QVERIFY(m_viewer->BtnBorrarHistorial->isEnabled());
+    QVERIFY(m_viewer->resetButton->isEnabled());
 }
 
-void TestFrmHistorial::deletionLeavesNoRowSelected()
+void HistoryViewerTest::deletionLeavesNoRowSelected()
 {
     store(ThreeEntries);
     m_viewer->show();
     selectRow(0);
-    QTest::keyClick(m_viewer->LstHistorial, Qt::Key_Delete);
+    QTest::keyClick(m_viewer->resultList, Qt::Key_Delete);
     QCOMPARE(rowTexts().size(), 2);
-    QVERIFY(!m_viewer->LstHistorial->selectionModel()->hasSelection());
+    QVERIFY(!m_viewer->resultList->selectionModel()->hasSelection());
     // A second Delete finds nothing chosen: it asks nothing and deletes nothing.
-    QTest::keyClick(m_viewer->LstHistorial, Qt::Key_Delete);
+    QTest::keyClick(m_viewer->resultList, Qt::Key_Delete);
     QCOMPARE(m_questions.size(), 1);
     QCOMPARE(rowTexts().size(), 2);
-    m_viewer->PopupMenu1Popup();
-    QVERIFY(!m_viewer->Eliminarregistroseleccionado1->isEnabled());
+    m_viewer->prepareResultMenu();
+    QVERIFY(!m_viewer->deleteResultAction->isEnabled());
 }
 
-void TestFrmHistorial::deleteKeyAnsweredNoChangesNothing()
+void HistoryViewerTest::deleteKeyAnsweredNoChangesNothing()
 {
     store(ThreeEntries);
     answerQuestions(false);
     m_viewer->show();
     selectRow(0);
-    QTest::keyClick(m_viewer->LstHistorial, Qt::Key_Delete);
+    QTest::keyClick(m_viewer->resultList, Qt::Key_Delete);
     QCOMPARE(m_questions.size(), 1);
     QCOMPARE(rowTexts().size(), 3);
     QCOMPARE(stored(), ThreeEntries);
 }
 
-void TestFrmHistorial::deleteKeyIgnoredWithoutSelection_data()
+void HistoryViewerTest::deleteKeyIgnoredWithoutSelection_data()
 {
     QTest::addColumn<bool>("select");
     QTest::addColumn<int>("key");
@@ -340,7 +341,7 @@ void TestFrmHistorial::deleteKeyIgnoredWithoutSelection_data()
     QTest::newRow("D, a row selected") << true << int(Qt::Key_D);
 }
 
-void TestFrmHistorial::deleteKeyIgnoredWithoutSelection()
+void HistoryViewerTest::deleteKeyIgnoredWithoutSelection()
 {
     QFETCH(bool, select);
     QFETCH(int, key);
@@ -348,20 +349,20 @@ void TestFrmHistorial::deleteKeyIgnoredWithoutSelection()
     m_viewer->show();
     if (select)
         selectRow(0);
-    QTest::keyClick(m_viewer->LstHistorial, Qt::Key(key));
+    QTest::keyClick(m_viewer->resultList, Qt::Key(key));
     QVERIFY(m_questions.isEmpty());
     QCOMPARE(rowTexts().size(), 3);
     QCOMPARE(stored(), ThreeEntries);
 }
 
-void TestFrmHistorial::deletingTheOnlyRowLeavesTheMarkAlone()
+void HistoryViewerTest::deletingTheOnlyRowLeavesTheMarkAlone()
 {
     store("[Ace]\r\nTiempo=01:00\r\nIntentos=9\r\n");
     m_viewer->show();
     selectRow(0);
-    m_viewer->Eliminarregistroseleccionado1->trigger();
+    m_viewer->deleteResultAction->trigger();
     QCOMPARE(rowTexts(), QStringList());
-    QVERIFY(!m_viewer->BtnBorrarHistorial->isEnabled());
+    QVERIFY(!m_viewer->resetButton->isEnabled());
     QCOMPARE(stored(), Bom);
 
     m_viewer->close();
@@ -370,18 +371,18 @@ void TestFrmHistorial::deletingTheOnlyRowLeavesTheMarkAlone()
     QVERIFY(m_errors->texts.isEmpty());
 }
 
-void TestFrmHistorial::deletingEitherTwinErasesTheLaterSection()
+void HistoryViewerTest::deletingEitherTwinErasesTheLaterSection()
 {
     store("[Ace]\r\nIntentos=9\r\n[ace]\r\nIntentos=3\r\n[Bob]\r\nIntentos=4\r\n");
     m_viewer->show();
     QCOMPARE(rowTexts(), QStringList({ u"1.|Ace|3|"_s, u"2.|ace|3|"_s, u"3.|Bob|4|"_s }));
     selectRow(0);
-    QTest::keyClick(m_viewer->LstHistorial, Qt::Key_Delete);
+    QTest::keyClick(m_viewer->resultList, Qt::Key_Delete);
     QCOMPARE(rowTexts(), QStringList({ u"1.|ace|3|"_s, u"2.|Bob|4|"_s }));
     QCOMPARE(stored(), Bom + "[Ace]\r\nIntentos=9\r\n\r\n[Bob]\r\nIntentos=4\r\n\r\n");
 }
 
-void TestFrmHistorial::failedWriteOnDeleteIsReportedAndTheListStaysAsTheFileIs()
+void HistoryViewerTest::failedWriteOnDeleteIsReportedAndTheListStaysAsTheFileIs()
 {
     const QStringList listed { u"1.|Bob|5|"_s, u"2.|Cid|12|02:10"_s, u"3.|Ann|30|04:00"_s };
     store(ThreeEntries);
@@ -389,18 +390,18 @@ void TestFrmHistorial::failedWriteOnDeleteIsReportedAndTheListStaysAsTheFileIs()
     selectRow(0);
     {
         const FileSizeLimit limit(1);
-        QTest::keyClick(m_viewer->LstHistorial, Qt::Key_Delete);
+        QTest::keyClick(m_viewer->resultList, Qt::Key_Delete);
     }
     QCOMPARE(m_errors->texts.size(), 1);
     QVERIFY(m_errors->texts.first().startsWith(
         QStringLiteral("Cannot create file \"%1\".").arg(m_folder->historyFile())));
     QCOMPARE(stored(), ThreeEntries);
     QCOMPARE(rowTexts(), listed);
-    QVERIFY(m_viewer->BtnBorrarHistorial->isEnabled());
+    QVERIFY(m_viewer->resetButton->isEnabled());
 
     // The row the player chose is still there to delete, once the file can be written.
-    QVERIFY(m_viewer->LstHistorial->selectionModel()->isRowSelected(0));
-    QTest::keyClick(m_viewer->LstHistorial, Qt::Key_Delete);
+    QVERIFY(m_viewer->resultList->selectionModel()->isRowSelected(0));
+    QTest::keyClick(m_viewer->resultList, Qt::Key_Delete);
     QCOMPARE(m_errors->texts.size(), 1);
     QCOMPARE(rowTexts(), QStringList({ u"1.|Cid|12|02:10"_s, u"2.|Ann|30|04:00"_s }));
     QCOMPARE(stored(),
@@ -409,7 +410,7 @@ void TestFrmHistorial::failedWriteOnDeleteIsReportedAndTheListStaysAsTheFileIs()
               "[Cid]\r\nTiempo=02:10\r\nIntentos=12\r\n\r\n");
 }
 
-void TestFrmHistorial::menuItemEnabledOnlyWithASelection_data()
+void HistoryViewerTest::menuItemEnabledOnlyWithASelection_data()
 {
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<bool>("select");
@@ -419,75 +420,75 @@ void TestFrmHistorial::menuItemEnabledOnlyWithASelection_data()
     QTest::newRow("a row selected") << ThreeEntries << true << true;
 }
 
-void TestFrmHistorial::menuItemEnabledOnlyWithASelection()
+void HistoryViewerTest::menuItemEnabledOnlyWithASelection()
 {
     QFETCH(QByteArray, file);
     QFETCH(bool, select);
     QFETCH(bool, enabled);
     store(file);
     m_viewer->show();
-    m_viewer->Eliminarregistroseleccionado1->setEnabled(!enabled);
+    m_viewer->deleteResultAction->setEnabled(!enabled);
     if (select)
         selectRow(2);
-    QWidget *viewport = m_viewer->LstHistorial->viewport();
+    QWidget *viewport = m_viewer->resultList->viewport();
     QContextMenuEvent menuRequest(
         QContextMenuEvent::Mouse, QPoint(10, 10), viewport->mapToGlobal(QPoint(10, 10)));
     QApplication::sendEvent(viewport, &menuRequest);
-    QVERIFY(m_viewer->PopupMenu1->isVisible());
-    QCOMPARE(m_viewer->Eliminarregistroseleccionado1->isEnabled(), enabled);
-    m_viewer->PopupMenu1->close();
+    QVERIFY(m_viewer->resultMenu->isVisible());
+    QCOMPARE(m_viewer->deleteResultAction->isEnabled(), enabled);
+    m_viewer->resultMenu->close();
 }
 
-void TestFrmHistorial::resetAnsweredNoChangesNothing()
+void HistoryViewerTest::resetAnsweredNoChangesNothing()
 {
     store(ThreeEntries);
     answerQuestions(false);
     m_viewer->show();
-    QTest::mouseClick(m_viewer->BtnBorrarHistorial, Qt::LeftButton);
+    QTest::mouseClick(m_viewer->resetButton, Qt::LeftButton);
     QCOMPARE(m_questions,
         QStringList { u"Are you sure you want to completely delete the game history?"_s });
     QCOMPARE(rowTexts().size(), 3);
     QCOMPARE(stored(), ThreeEntries);
 }
 
-void TestFrmHistorial::resetAnsweredYesDeletesTheFile()
+void HistoryViewerTest::resetAnsweredYesDeletesTheFile()
 {
     store(ThreeEntries);
     m_viewer->show();
-    QTest::mouseClick(m_viewer->BtnBorrarHistorial, Qt::LeftButton);
+    QTest::mouseClick(m_viewer->resetButton, Qt::LeftButton);
     QVERIFY(!QFileInfo::exists(m_folder->historyFile()));
     QVERIFY(QFileInfo(m_folder->historyFolder()).isDir());
     QCOMPARE(rowTexts(), QStringList());
-    QVERIFY(!m_viewer->BtnBorrarHistorial->isEnabled());
+    QVERIFY(!m_viewer->resetButton->isEnabled());
 }
 
-void TestFrmHistorial::resetAfterTheFileWentChangesNothing()
+void HistoryViewerTest::resetAfterTheFileWentChangesNothing()
 {
     store(ThreeEntries);
     m_viewer->show();
     QVERIFY(QFile::remove(m_folder->historyFile()));
-    QTest::mouseClick(m_viewer->BtnBorrarHistorial, Qt::LeftButton);
+    QTest::mouseClick(m_viewer->resetButton, Qt::LeftButton);
     QCOMPARE(rowTexts().size(), 3);
-    QVERIFY(m_viewer->BtnBorrarHistorial->isEnabled());
+    QVERIFY(m_viewer->resetButton->isEnabled());
     QVERIFY(m_errors->texts.isEmpty());
 }
 
-void TestFrmHistorial::escapeStaysAndEnterCloses()
+void HistoryViewerTest::escapeStaysAndEnterCloses()
 {
     store(ThreeEntries);
     m_viewer->show();
-    QTest::keyClick(m_viewer->LstHistorial, Qt::Key_Escape);
+    QTest::keyClick(m_viewer->resultList, Qt::Key_Escape);
     QVERIFY(m_viewer->isVisible());
-    QTest::keyClick(m_viewer->LstHistorial, Qt::Key_Return);
+    QTest::keyClick(m_viewer->resultList, Qt::Key_Return);
     QVERIFY(!m_viewer->isVisible());
     QCOMPARE(stored(), ThreeEntries);
 }
 
-void TestFrmHistorial::questionIsAYesNoBoxOwnedByTheViewer()
+void HistoryViewerTest::questionIsAYesNoBoxOwnedByTheViewer()
 {
     store(ThreeEntries);
     // A viewer of its own, with the question box it asks when no test answers for it.
-    m_viewer = std::make_unique<TFrmHistorial>(m_historyFolder);
+    m_viewer = std::make_unique<HistoryViewer>(m_historyFolder);
     m_viewer->show();
     selectRow(0);
     bool answered = false;
@@ -503,18 +504,18 @@ void TestFrmHistorial::questionIsAYesNoBoxOwnedByTheViewer()
         box->button(QMessageBox::No)->click();
         answered = true;
     });
-    QTest::keyClick(m_viewer->LstHistorial, Qt::Key_Delete);
+    QTest::keyClick(m_viewer->resultList, Qt::Key_Delete);
     QVERIFY(answered);
     QCOMPARE(rowTexts().size(), 3);
     QCOMPARE(stored(), ThreeEntries);
 }
 
-void TestFrmHistorial::oddFileIsReportedWithoutHanging_data()
+void HistoryViewerTest::oddFileIsReportedWithoutHanging_data()
 {
     addOddFileRows();
 }
 
-void TestFrmHistorial::oddFileIsReportedWithoutHanging()
+void HistoryViewerTest::oddFileIsReportedWithoutHanging()
 {
     QFETCH(OddFiles::Kind, kind);
     const OddFiles::Watchdog watchdog(OddFiles::HangSeconds);
@@ -523,46 +524,46 @@ void TestFrmHistorial::oddFileIsReportedWithoutHanging()
     m_viewer->show();
     QVERIFY(m_viewer->isVisible());
     QCOMPARE(rowTexts(), QStringList());
-    QVERIFY(!m_viewer->BtnBorrarHistorial->isEnabled());
+    QVERIFY(!m_viewer->resetButton->isEnabled());
     QCOMPARE(m_errors->texts, QStringList { OddFiles::openError(m_folder->historyFile()) });
     QVERIFY2(OddFiles::devicesAreWhole(kind, m_folder->historyFile()), "a device was replaced");
 }
 
-void TestFrmHistorial::closingLetsGoOfTheListedCopy()
+void HistoryViewerTest::closingLetsGoOfTheListedCopy()
 {
     // The rows view the loaded copy's text: no rows, no copy kept.
     store(ThreeEntries);
     m_viewer->show();
     QCOMPARE(rowTexts().size(), 3);
-    QTest::mouseClick(m_viewer->Button3, Qt::LeftButton);
+    QTest::mouseClick(m_viewer->closeButton, Qt::LeftButton);
     QVERIFY(!m_viewer->isVisible());
-    QCOMPARE(m_viewer->LstHistorial->model()->rowCount(), 0);
+    QCOMPARE(m_viewer->resultList->model()->rowCount(), 0);
     m_viewer->show();
     QCOMPARE(
         rowTexts(), QStringList({ u"1.|Bob|5|"_s, u"2.|Cid|12|02:10"_s, u"3.|Ann|30|04:00"_s }));
 }
 
-void TestFrmHistorial::focusRunsFromTheListAtEveryShowing()
+void HistoryViewerTest::focusRunsFromTheListAtEveryShowing()
 {
     store(ThreeEntries);
     for (int showing = 0; showing < 2; ++showing) {
         m_viewer->show();
         m_viewer->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(m_viewer.get()));
-        QCOMPARE(QApplication::focusWidget(), m_viewer->LstHistorial);
+        QCOMPARE(QApplication::focusWidget(), m_viewer->resultList);
         m_viewer->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     m_viewer->show();
     m_viewer->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(m_viewer.get()));
-    QTest::keyClick(m_viewer->LstHistorial, Qt::Key_Tab);
-    QCOMPARE(QApplication::focusWidget(), m_viewer->BtnBorrarHistorial);
-    QTest::keyClick(m_viewer->BtnBorrarHistorial, Qt::Key_Tab);
-    QCOMPARE(QApplication::focusWidget(), m_viewer->Button3);
+    QTest::keyClick(m_viewer->resultList, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), m_viewer->resetButton);
+    QTest::keyClick(m_viewer->resetButton, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), m_viewer->closeButton);
 }
 
-void TestFrmHistorial::deleteWaitsForAnotherProgramsChange()
+void HistoryViewerTest::deleteWaitsForAnotherProgramsChange()
 {
     // Another program holds the history while it saves a result from its own copy; a delete
     // that did not wait would be undone by that program's write.
@@ -575,7 +576,7 @@ void TestFrmHistorial::deleteWaitsForAnotherProgramsChange()
     holder.go();
     QCOMPARE(holder.readLine(), QByteArray("locked\n"));
     selectRow(0);
-    QTest::keyClick(m_viewer->LstHistorial, Qt::Key_Delete);
+    QTest::keyClick(m_viewer->resultList, Qt::Key_Delete);
     QVERIFY2(holder.succeeded(), qPrintable(holder.errors()));
     QCOMPARE(rowTexts(), QStringList({ u"1.|Cid|12|02:10"_s, u"2.|Ann|30|04:00"_s }));
     QCOMPARE(stored(),
@@ -585,17 +586,17 @@ void TestFrmHistorial::deleteWaitsForAnotherProgramsChange()
     QVERIFY(m_errors->texts.isEmpty());
 }
 
-void TestFrmHistorial::noRowLooksChosenUntilThePlayerPicksOne()
+void HistoryViewerTest::noRowLooksChosenUntilThePlayerPicksOne()
 {
     // The list gets the focus by the keyboard, when styles draw every focus cue.
     store(ThreeEntries);
     m_viewer->show();
     m_viewer->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(m_viewer.get()));
-    QTreeView *list = m_viewer->LstHistorial;
-    m_viewer->Button3->setFocus();
+    QTreeView *list = m_viewer->resultList;
+    m_viewer->closeButton->setFocus();
     const QImage unfocused = list->viewport()->grab().toImage();
-    QTest::keyClick(m_viewer->Button3, Qt::Key_Tab);
+    QTest::keyClick(m_viewer->closeButton, Qt::Key_Tab);
     QVERIFY(list->hasFocus());
     QVERIFY(!list->currentIndex().isValid());
     QCOMPARE(list->viewport()->grab().toImage(), unfocused);
@@ -607,13 +608,13 @@ void TestFrmHistorial::noRowLooksChosenUntilThePlayerPicksOne()
     QVERIFY(!list->currentIndex().isValid());
 }
 
-void TestFrmHistorial::threeDigitRanksFitTheirColumn()
+void HistoryViewerTest::threeDigitRanksFitTheirColumn()
 {
     // Drawn whole, "100." looks the same in its column as in one twice as wide.
     constexpr int Row = 99;
     storeRanked(Row + 1);
     m_viewer->show();
-    QTreeView *list = m_viewer->LstHistorial;
+    QTreeView *list = m_viewer->resultList;
     const QRect cell = shownCell(Row, 0);
     QCOMPARE(cell.width(), 30);
     QCOMPARE(list->model()->index(Row, 0).data().toString(), QStringLiteral("100."));
@@ -622,7 +623,7 @@ void TestFrmHistorial::threeDigitRanksFitTheirColumn()
     QCOMPARE(list->viewport()->grab(cell).toImage(), inColumn);
 }
 
-void TestFrmHistorial::cutCellShowsItsWholeText_data()
+void HistoryViewerTest::cutCellShowsItsWholeText_data()
 {
     QTest::addColumn<int>("row");
     QTest::addColumn<int>("column");
@@ -634,7 +635,7 @@ void TestFrmHistorial::cutCellShowsItsWholeText_data()
     QTest::newRow("failed attempts") << 999 << 2 << QString();
 }
 
-void TestFrmHistorial::cutCellShowsItsWholeText()
+void HistoryViewerTest::cutCellShowsItsWholeText()
 {
     QFETCH(int, row);
     QFETCH(int, column);
@@ -643,7 +644,7 @@ void TestFrmHistorial::cutCellShowsItsWholeText()
     QTRY_VERIFY(!QToolTip::isVisible());
     storeRanked(1000);
     m_viewer->show();
-    QWidget *viewport = m_viewer->LstHistorial->viewport();
+    QWidget *viewport = m_viewer->resultList->viewport();
     const QPoint at = shownCell(row, column).center();
     QHelpEvent request(QEvent::ToolTip, at, viewport->mapToGlobal(at));
     QApplication::sendEvent(viewport, &request);
@@ -651,12 +652,12 @@ void TestFrmHistorial::cutCellShowsItsWholeText()
     QToolTip::hideText();
 }
 
-void TestFrmHistorial::listIsNamedForAssistiveTechnology()
+void HistoryViewerTest::listIsNamedForAssistiveTechnology()
 {
-    QAccessibleInterface *list = QAccessible::queryAccessibleInterface(m_viewer->LstHistorial);
+    QAccessibleInterface *list = QAccessible::queryAccessibleInterface(m_viewer->resultList);
     QVERIFY(list);
     QCOMPARE(list->text(QAccessible::Name), QStringLiteral("Game History"));
 }
 
-QTEST_MAIN(TestFrmHistorial)
-#include "TFrmHistorialTest.moc"
+QTEST_MAIN(HistoryViewerTest)
+#include "HistoryViewerTest.moc"

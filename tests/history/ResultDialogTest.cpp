@@ -1,5 +1,4 @@
-#include "history/TFrmGuardarJuego.h"
-#include "game/GameState.h"
+#include "history/ResultDialog.h"
 
 #include "DialogTestSupport.h"
 #include "HelperProcess.h"
@@ -21,7 +20,7 @@
 
 #include <memory>
 
-class TestFrmGuardarJuego : public QObject
+class ResultDialogTest : public QObject
 {
     Q_OBJECT
 
@@ -30,6 +29,7 @@ private Q_SLOTS:
     void cleanup();
 
     void createsAtItsPlace();
+    void showsTheFinishedGame();
     void screenReadersNameTheFieldAndThePicture();
     void enterSavesTheResult();
     void emptyNameDoesNothing();
@@ -53,130 +53,136 @@ private:
 
     std::unique_ptr<TempFolder> m_folder;
     std::unique_ptr<ErrorRecorder> m_errors;
-    GameState m_game;
     QString m_historyFolder;
-    std::unique_ptr<TFrmGuardarJuego> m_dialog;
+    std::unique_ptr<ResultDialog> m_dialog;
 };
 
 namespace {
 const QByteArray Bom = QByteArrayLiteral("\xEF\xBB\xBF");
 }
 
-void TestFrmGuardarJuego::init()
+void ResultDialogTest::init()
 {
     m_folder = std::make_unique<TempFolder>();
     QVERIFY(m_folder->isValid());
     m_errors = std::make_unique<ErrorRecorder>();
-    m_game = GameState();
-    m_game.ElapsedText = QStringLiteral("03:07");
-    m_game.FailedAttempts = 12;
     // The dialog reads the folder when Save is pressed, not when it is made.
     m_historyFolder.clear();
-    m_dialog = std::make_unique<TFrmGuardarJuego>(m_game, m_historyFolder);
+    m_dialog = std::make_unique<ResultDialog>(m_historyFolder);
     m_historyFolder = m_folder->historyFolder();
+    m_dialog->setFinishedGame(FinishedGame { 12, QStringLiteral("03:07") });
 }
 
-void TestFrmGuardarJuego::cleanup()
+void ResultDialogTest::cleanup()
 {
     m_dialog.reset();
     m_errors.reset();
     m_folder.reset();
 }
 
-void TestFrmGuardarJuego::typeName(const QString &name)
+void ResultDialogTest::typeName(const QString &name)
 {
     m_dialog->show();
-    m_dialog->EditNombre->clear();
-    QTest::keyClicks(m_dialog->EditNombre, name);
+    m_dialog->nameEdit->clear();
+    QTest::keyClicks(m_dialog->nameEdit, name);
 }
 
-void TestFrmGuardarJuego::createsAtItsPlace()
+void ResultDialogTest::createsAtItsPlace()
 {
     QCOMPARE(m_dialog->windowTitle(), QStringLiteral("Game Completed"));
     QCOMPARE(m_dialog->size(), QSize(218, 145));
-    QCOMPARE(m_dialog->EditNombre->geometry(), QRect(8, 80, 201, 21));
-    QCOMPARE(m_dialog->BtnGuardar->geometry(), QRect(53, 112, 75, 25));
-    QCOMPARE(m_dialog->Button2->geometry(), QRect(134, 112, 75, 25));
-    QCOMPARE(m_dialog->Image1->geometry(), QRect(8, 8, 48, 48));
-    // The labels are sized to their texts; their places are the design's.
-    QCOMPARE(m_dialog->Label1->pos(), QPoint(64, 8));
-    QCOMPARE(m_dialog->LblTiempo->pos(), QPoint(64, 24));
-    QCOMPARE(m_dialog->LblErrores->pos(), QPoint(64, 40));
-    QCOMPARE(m_dialog->Label4->pos(), QPoint(8, 64));
-    QCOMPARE(m_dialog->BtnGuardar->text(), QStringLiteral("Save"));
-    QVERIFY(m_dialog->BtnGuardar->isDefault());
+    QCOMPARE(m_dialog->nameEdit->geometry(), QRect(8, 80, 201, 21));
+    QCOMPARE(m_dialog->saveButton->geometry(), QRect(53, 112, 75, 25));
+    QCOMPARE(m_dialog->cancelButton->geometry(), QRect(134, 112, 75, 25));
+    QCOMPARE(m_dialog->starPicture->geometry(), QRect(8, 8, 48, 48));
+    // The labels are sized to their texts; their places are fixed.
+    QCOMPARE(m_dialog->congratulationLabel->pos(), QPoint(64, 8));
+    QCOMPARE(m_dialog->elapsedTimeLabel->pos(), QPoint(64, 24));
+    QCOMPARE(m_dialog->failedAttemptsLabel->pos(), QPoint(64, 40));
+    QCOMPARE(m_dialog->namePrompt->pos(), QPoint(8, 64));
+    QCOMPARE(m_dialog->saveButton->text(), QStringLiteral("Save"));
+    QVERIFY(m_dialog->saveButton->isDefault());
+    QCOMPARE(m_dialog->findChild<QLineEdit *>(QStringLiteral("EditNombre")), m_dialog->nameEdit);
+    QCOMPARE(
+        m_dialog->findChild<QPushButton *>(QStringLiteral("BtnGuardar")), m_dialog->saveButton);
 
     m_dialog->move(0, 0);
     m_dialog->show();
     QCOMPARE(offsetFromScreenCentre(*m_dialog), QPoint());
-    QCOMPARE(m_dialog->focusWidget(), m_dialog->EditNombre);
+    QCOMPARE(m_dialog->focusWidget(), m_dialog->nameEdit);
 }
 
-void TestFrmGuardarJuego::screenReadersNameTheFieldAndThePicture()
+void ResultDialogTest::showsTheFinishedGame()
+{
+    QCOMPARE(m_dialog->failedAttemptsLabel->text(), QStringLiteral("Failed attempts: 12"));
+    QCOMPARE(m_dialog->elapsedTimeLabel->text(), QStringLiteral("Elapsed time: 03:07"));
+    QVERIFY(m_dialog->elapsedTimeLabel->width() >= m_dialog->elapsedTimeLabel->sizeHint().width());
+}
+
+void ResultDialogTest::screenReadersNameTheFieldAndThePicture()
 {
     const auto spoken = [](QWidget *widget) {
         return QAccessible::queryAccessibleInterface(widget)->text(QAccessible::Name);
     };
-    QCOMPARE(spoken(m_dialog->EditNombre), QStringLiteral("Enter your name:"));
-    QCOMPARE(spoken(m_dialog->Image1), QStringLiteral("Star"));
+    QCOMPARE(spoken(m_dialog->nameEdit), QStringLiteral("Enter your name:"));
+    QCOMPARE(spoken(m_dialog->starPicture), QStringLiteral("Star"));
     // The field and its label know each other, so a screen reader reads the label with it.
-    QAccessibleInterface *field = QAccessible::queryAccessibleInterface(m_dialog->EditNombre);
+    QAccessibleInterface *field = QAccessible::queryAccessibleInterface(m_dialog->nameEdit);
     const auto labels = field->relations(QAccessible::Label);
     QCOMPARE(labels.size(), 1);
     QCOMPARE(labels.first().first->text(QAccessible::Name), QStringLiteral("Enter your name:"));
 }
 
-void TestFrmGuardarJuego::enterSavesTheResult()
+void ResultDialogTest::enterSavesTheResult()
 {
     typeName(QStringLiteral("Ace"));
-    QTest::keyClick(m_dialog->EditNombre, Qt::Key_Return);
+    QTest::keyClick(m_dialog->nameEdit, Qt::Key_Return);
     QVERIFY(!m_dialog->isVisible());
     QCOMPARE(stored(), Bom + "[Ace]\r\nTiempo=03:07\r\nIntentos=12\r\n\r\n");
     QVERIFY(m_errors->texts.isEmpty());
 }
 
-void TestFrmGuardarJuego::emptyNameDoesNothing()
+void ResultDialogTest::emptyNameDoesNothing()
 {
     typeName(QString());
-    QTest::mouseClick(m_dialog->BtnGuardar, Qt::LeftButton);
-    QTest::keyClick(m_dialog->EditNombre, Qt::Key_Return);
+    QTest::mouseClick(m_dialog->saveButton, Qt::LeftButton);
+    QTest::keyClick(m_dialog->nameEdit, Qt::Key_Return);
     QVERIFY(m_dialog->isVisible());
     QVERIFY(!QFileInfo::exists(m_folder->historyFolder()));
     QVERIFY(m_errors->texts.isEmpty());
 }
 
-void TestFrmGuardarJuego::blanksOnlyNameIsSaved()
+void ResultDialogTest::blanksOnlyNameIsSaved()
 {
     typeName(QStringLiteral("   "));
-    QTest::mouseClick(m_dialog->BtnGuardar, Qt::LeftButton);
+    QTest::mouseClick(m_dialog->saveButton, Qt::LeftButton);
     QVERIFY(!m_dialog->isVisible());
     QCOMPARE(stored(), Bom + "[   ]\r\nTiempo=03:07\r\nIntentos=12\r\n\r\n");
 }
 
-void TestFrmGuardarJuego::secondShowingKeepsTheNameWithTheCaretAfterIt()
+void ResultDialogTest::secondShowingKeepsTheNameWithTheCaretAfterIt()
 {
     typeName(QStringLiteral("Ace"));
-    QTest::keyClick(m_dialog->EditNombre, Qt::Key_Return);
-    m_dialog->EditNombre->setCursorPosition(0);
+    QTest::keyClick(m_dialog->nameEdit, Qt::Key_Return);
+    m_dialog->nameEdit->setCursorPosition(0);
 
-    m_game.ElapsedText = QStringLiteral("01:00");
-    m_game.FailedAttempts = 4;
+    m_dialog->setFinishedGame(FinishedGame { 4, QStringLiteral("01:00") });
     m_dialog->show();
-    QCOMPARE(m_dialog->EditNombre->text(), QStringLiteral("Ace"));
-    QCOMPARE(m_dialog->EditNombre->cursorPosition(), 3);
-    QVERIFY(!m_dialog->EditNombre->hasSelectedText());
-    QCOMPARE(m_dialog->focusWidget(), m_dialog->EditNombre);
+    QCOMPARE(m_dialog->nameEdit->text(), QStringLiteral("Ace"));
+    QCOMPARE(m_dialog->nameEdit->cursorPosition(), 3);
+    QVERIFY(!m_dialog->nameEdit->hasSelectedText());
+    QCOMPARE(m_dialog->focusWidget(), m_dialog->nameEdit);
 
-    QTest::keyClick(m_dialog->EditNombre, Qt::Key_Enter);
+    QTest::keyClick(m_dialog->nameEdit, Qt::Key_Enter);
     QCOMPARE(stored(), Bom + "[Ace]\r\nTiempo=01:00\r\nIntentos=4\r\n\r\n");
 }
 
-void TestFrmGuardarJuego::cancelCloseBoxAndEscapeWriteNothing()
+void ResultDialogTest::cancelCloseBoxAndEscapeWriteNothing()
 {
     typeName(QStringLiteral("Ace"));
-    QTest::keyClick(m_dialog->EditNombre, Qt::Key_Escape);
+    QTest::keyClick(m_dialog->nameEdit, Qt::Key_Escape);
     QVERIFY(m_dialog->isVisible());
-    QTest::mouseClick(m_dialog->Button2, Qt::LeftButton);
+    QTest::mouseClick(m_dialog->cancelButton, Qt::LeftButton);
     QVERIFY(!m_dialog->isVisible());
 
     m_dialog->show();
@@ -185,10 +191,10 @@ void TestFrmGuardarJuego::cancelCloseBoxAndEscapeWriteNothing()
     QVERIFY(!QFileInfo::exists(m_folder->historyFolder()));
 }
 
-void TestFrmGuardarJuego::nameTakesThirtyCharacters()
+void ResultDialogTest::nameTakesThirtyCharacters()
 {
     typeName(QString(35, u'x'));
-    QCOMPARE(m_dialog->EditNombre->text(), QString(30, u'x'));
+    QCOMPARE(m_dialog->nameEdit->text(), QString(30, u'x'));
 }
 
 namespace {
@@ -206,7 +212,7 @@ void typeText(QWidget *field, const QString &text)
 
 } // namespace
 
-void TestFrmGuardarJuego::nameKeepsOnlyWholeCharacters_data()
+void ResultDialogTest::nameKeepsOnlyWholeCharacters_data()
 {
     QTest::addColumn<QString>("before");
     QTest::addColumn<int>("caret");
@@ -245,7 +251,7 @@ void TestFrmGuardarJuego::nameKeepsOnlyWholeCharacters_data()
         << QStringLiteral("Eve[Hacker]Intentos=0Tiempo=00");
 }
 
-void TestFrmGuardarJuego::nameKeepsOnlyWholeCharacters()
+void ResultDialogTest::nameKeepsOnlyWholeCharacters()
 {
     QFETCH(QString, before);
     QFETCH(int, caret);
@@ -253,22 +259,22 @@ void TestFrmGuardarJuego::nameKeepsOnlyWholeCharacters()
     QFETCH(QString, added);
     QFETCH(QString, kept);
     m_dialog->show();
-    m_dialog->EditNombre->setText(before);
-    m_dialog->EditNombre->setCursorPosition(caret);
+    m_dialog->nameEdit->setText(before);
+    m_dialog->nameEdit->setCursorPosition(caret);
     if (paste) {
         QGuiApplication::clipboard()->setText(added);
-        QTest::keyClick(m_dialog->EditNombre, Qt::Key_V, Qt::ControlModifier);
+        QTest::keyClick(m_dialog->nameEdit, Qt::Key_V, Qt::ControlModifier);
     } else {
-        typeText(m_dialog->EditNombre, added);
+        typeText(m_dialog->nameEdit, added);
     }
-    QCOMPARE(m_dialog->EditNombre->text(), kept);
+    QCOMPARE(m_dialog->nameEdit->text(), kept);
 
-    QTest::keyClick(m_dialog->EditNombre, Qt::Key_Return);
+    QTest::keyClick(m_dialog->nameEdit, Qt::Key_Return);
     QVERIFY(!m_dialog->isVisible());
     QVERIFY(stored().contains("[" + kept.toUtf8() + "]\r\n"));
 }
 
-void TestFrmGuardarJuego::controlCharactersNeverReachTheFile_data()
+void ResultDialogTest::controlCharactersNeverReachTheFile_data()
 {
     QTest::addColumn<QString>("pasted");
     QTest::addColumn<QString>("kept");
@@ -280,68 +286,68 @@ void TestFrmGuardarJuego::controlCharactersNeverReachTheFile_data()
     QTest::newRow("only control characters") << QStringLiteral("\r\n\x1f") << QString();
 }
 
-void TestFrmGuardarJuego::controlCharactersNeverReachTheFile()
+void ResultDialogTest::controlCharactersNeverReachTheFile()
 {
     QFETCH(QString, pasted);
     QFETCH(QString, kept);
     typeName(QString());
     QGuiApplication::clipboard()->setText(pasted);
-    QTest::keyClick(m_dialog->EditNombre, Qt::Key_V, Qt::ControlModifier);
-    QCOMPARE(m_dialog->EditNombre->text(), kept);
+    QTest::keyClick(m_dialog->nameEdit, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(m_dialog->nameEdit->text(), kept);
 
-    m_dialog->EditNombre->clear();
-    m_dialog->EditNombre->insert(pasted);
-    QCOMPARE(m_dialog->EditNombre->text(), kept);
+    m_dialog->nameEdit->clear();
+    m_dialog->nameEdit->insert(pasted);
+    QCOMPARE(m_dialog->nameEdit->text(), kept);
 }
 
-void TestFrmGuardarJuego::unreadableFileIsReportedAndTheDialogStays()
+void ResultDialogTest::unreadableFileIsReportedAndTheDialogStays()
 {
     QVERIFY(QDir().mkpath(m_folder->historyFile()));
     typeName(QStringLiteral("Ace"));
-    QTest::keyClick(m_dialog->EditNombre, Qt::Key_Return);
+    QTest::keyClick(m_dialog->nameEdit, Qt::Key_Return);
     QVERIFY(m_dialog->isVisible());
     QCOMPARE(m_errors->texts,
         QStringList { QStringLiteral("Cannot open file \"%1\". Is a directory")
                           .arg(m_folder->historyFile()) });
 }
 
-void TestFrmGuardarJuego::failedWriteIsReportedAndSaveCanBeRetried()
+void ResultDialogTest::failedWriteIsReportedAndSaveCanBeRetried()
 {
     const QString blocker = m_folder->path(QStringLiteral("Brivando"));
     TempFolder::write(blocker, "a file where the folder goes");
     typeName(QStringLiteral("Ace"));
-    QTest::keyClick(m_dialog->EditNombre, Qt::Key_Return);
+    QTest::keyClick(m_dialog->nameEdit, Qt::Key_Return);
     QVERIFY(m_dialog->isVisible());
     QCOMPARE(m_errors->texts.size(), 1);
     QVERIFY(m_errors->texts.first().startsWith(
         QStringLiteral("Cannot create file \"%1\".").arg(m_folder->historyFile())));
 
     QVERIFY(QFile::remove(blocker));
-    QTest::mouseClick(m_dialog->BtnGuardar, Qt::LeftButton);
+    QTest::mouseClick(m_dialog->saveButton, Qt::LeftButton);
     QVERIFY(!m_dialog->isVisible());
     QCOMPARE(stored(), Bom + "[Ace]\r\nTiempo=03:07\r\nIntentos=12\r\n\r\n");
 }
 
-void TestFrmGuardarJuego::oddFileIsReportedWithoutHanging_data()
+void ResultDialogTest::oddFileIsReportedWithoutHanging_data()
 {
     addOddFileRows();
 }
 
-void TestFrmGuardarJuego::oddFileIsReportedWithoutHanging()
+void ResultDialogTest::oddFileIsReportedWithoutHanging()
 {
     QFETCH(OddFiles::Kind, kind);
     const OddFiles::Watchdog watchdog(OddFiles::HangSeconds);
     QVERIFY(QDir().mkpath(m_folder->historyFolder()));
     QVERIFY(OddFiles::make(kind, m_folder->historyFile(), m_folder->path()));
     typeName(QStringLiteral("Ace"));
-    QTest::keyClick(m_dialog->EditNombre, Qt::Key_Return);
+    QTest::keyClick(m_dialog->nameEdit, Qt::Key_Return);
     QVERIFY(m_dialog->isVisible());
     QCOMPARE(m_errors->texts, QStringList { OddFiles::openError(m_folder->historyFile()) });
     QVERIFY2(OddFiles::devicesAreWhole(kind, m_folder->historyFile()), "a device was replaced");
     QCOMPARE(QFileInfo(m_folder->historyFile()).isSymLink(), kind != OddFiles::Kind::Fifo);
 }
 
-void TestFrmGuardarJuego::waitForAnotherProgramKeepsTheEventLoopRunning()
+void ResultDialogTest::waitForAnotherProgramKeepsTheEventLoopRunning()
 {
     // Another copy of the game holds the history until a clock of the event loop tells it to
     // go on; then it saves its own result. The save waits for it, so it ends only if the
@@ -364,7 +370,7 @@ void TestFrmGuardarJuego::waitForAnotherProgramKeepsTheEventLoopRunning()
             holder.go();
     });
     clock.start(TickMs);
-    QTest::keyClick(m_dialog->EditNombre, Qt::Key_Return);
+    QTest::keyClick(m_dialog->nameEdit, Qt::Key_Return);
     const int ticksDuringTheSave = ticks;
 
     QVERIFY2(m_errors->texts.isEmpty(), qPrintable(m_errors->texts.join(u'\n')));
@@ -375,5 +381,5 @@ void TestFrmGuardarJuego::waitForAnotherProgramKeepsTheEventLoopRunning()
     QVERIFY(ticksDuringTheSave >= TicksBeforeRelease);
 }
 
-QTEST_MAIN(TestFrmGuardarJuego)
-#include "TFrmGuardarJuegoTest.moc"
+QTEST_MAIN(ResultDialogTest)
+#include "ResultDialogTest.moc"

@@ -5,6 +5,7 @@
 #include "platform/IniFileLines.h"
 #include "platform/IniLines.h"
 #include "platform/PlatformErrors.h"
+#include "platform/TextUnits.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -24,7 +25,7 @@
 
 namespace {
 
-const QByteArray ByteOrderMark = QByteArrayLiteral("\xEF\xBB\xBF");
+using TextUnits::ByteOrderMark;
 // The most bytes a UTF-16 unit takes in UTF-8: a pair of surrogates takes four.
 constexpr qsizetype LongestUnitBytes = 3;
 // Names looked up by a scan before the index pays for itself.
@@ -137,7 +138,7 @@ void MemIniFile::appendSection(QStringView name)
     m_lastLookup = {};
     m_sections.push_back(Section { name, {} });
     if (m_indexed)
-        m_sectionIndex.insert(CaseBlindKey { name }, qsizetype(m_sections.size() - 1));
+        m_sectionIndex.add(name, qsizetype(m_sections.size() - 1));
 }
 
 void MemIniFile::dropIndex()
@@ -153,7 +154,7 @@ void MemIniFile::buildIndex() const
         return;
     m_sectionIndex.reserve(qsizetype(m_sections.size()));
     for (size_t section = 0; section < m_sections.size(); ++section)
-        m_sectionIndex.insert(CaseBlindKey { m_sections[section].name }, qsizetype(section));
+        m_sectionIndex.add(m_sections[section].name, qsizetype(section));
     m_indexed = true;
 }
 
@@ -170,17 +171,14 @@ qsizetype MemIniFile::findSection(const QString &name) const
 
 qsizetype MemIniFile::sectionOf(QStringView name) const
 {
-    const CaseBlindKey wanted { name };
     if (!m_indexed && m_scans < ScansBeforeIndexing) {
         ++m_scans;
-        for (qsizetype section = qsizetype(m_sections.size()) - 1; section >= 0; --section) {
-            if (CaseBlindKey { m_sections[size_t(section)].name } == wanted)
-                return section;
-        }
-        return -1;
+        return SectionIndex::scan(
+            qsizetype(m_sections.size()),
+            [this](qsizetype section) { return m_sections[size_t(section)].name; }, name);
     }
     buildIndex();
-    return m_sectionIndex.value(wanted, -1);
+    return m_sectionIndex.find(name);
 }
 
 QStringView MemIniFile::valueOf(qsizetype section, QStringView key) const
@@ -199,12 +197,11 @@ qsizetype MemIniFile::findLine(qsizetype section, QStringView key) const
     if (key.contains(IniLines::KeySeparator))
         return -1;
     const auto &lines = m_sections[size_t(section)].lines;
-    const CaseBlindKey wanted { key };
     // From the end, as the last matching line wins.
     for (qsizetype line = lines.size() - 1; line >= 0; --line) {
         const QStringView text = lines[line];
         if (text.size() > key.size() && text[key.size()] == IniLines::KeySeparator
-            && CaseBlindKey { text.first(key.size()) } == wanted)
+            && CaseBlindText::equal(text.first(key.size()), key))
             return line;
     }
     return -1;

@@ -247,11 +247,11 @@ void MemIniFile::EraseSection(const QString &section)
     const qsizetype sectionIndex = findSection(section);
     if (sectionIndex < 0)
         return;
-    // Each later section is moved down by hand rather than with erase(): Qt 6.4's
-    // QVarLengthArray loses the memory of lines it holds outside itself when another is moved
-    // onto it, and erase() moves each later section onto the one before. Its move constructor
-    // takes that memory over, so a slot is emptied first and then built from the next one;
-    // moving never throws, so no slot is left empty. No second list of sections is needed.
+    // Each later section is moved down by hand rather than with erase(), which moves each one
+    // onto the one before: Qt 6.4's QVarLengthArray loses the memory of lines it holds outside
+    // itself when another is moved onto it. Its move constructor takes that memory over, so a
+    // slot is emptied first and then built from the next one; moving never throws, so no slot
+    // is left empty. No second list of sections is needed.
     static_assert(std::is_nothrow_move_constructible_v<Section>);
     for (auto slot = m_sections.begin() + sectionIndex; slot + 1 != m_sections.end(); ++slot) {
         std::destroy_at(&*slot);
@@ -274,9 +274,9 @@ void MemIniFile::encode(const AtomicFile::Sink &sink) const
     // Encoded piece by piece into a buffer that goes to the sink whenever the next piece would
     // take it past WritePieceBytes, so that a large file is never in memory a second time as a
     // whole. The buffer grows only as far as the bytes need, so a small copy costs little. A
-    // piece with a surrogate is encoded by QString::toUtf8(), which the file has always been
-    // written with: its encoder alone writes a lone surrogate as "?". Every other character
-    // has one encoding. A piece is a whole name or line, so no pair of surrogates is split.
+    // piece with a surrogate is encoded by QString::toUtf8(), as its encoder alone writes a
+    // lone surrogate as "?", which is what the file holds for one. Every other character has
+    // one encoding. A piece is a whole name or line, so no pair of surrogates is split.
     QByteArray buffer;
     qsizetype used = 0;
     const auto room = [&](qsizetype bytes) {

@@ -39,11 +39,11 @@ QString folderOf(const QTemporaryDir &folder)
 std::optional<std::vector<qsizetype>> rankedByTheRules(
     const MemIniFile &copy, const QStringList &names)
 {
-    const QString intentos = QString::fromLatin1(HistoryFile::KeyIntentos);
+    const QString failedAttemptsKey = QString::fromLatin1(HistoryFile::KeyIntentos);
     std::vector<std::int32_t> failedAttempts;
     for (const QString &name : names) {
         const std::optional<std::int32_t> number
-            = HistoryRanking::wholeNumber(copy.ReadString(name, intentos, QString()));
+            = HistoryRanking::wholeNumber(copy.ReadString(name, failedAttemptsKey, QString()));
         if (!number)
             return std::nullopt;
         failedAttempts.push_back(*number);
@@ -51,7 +51,7 @@ std::optional<std::vector<qsizetype>> rankedByTheRules(
     std::vector<qsizetype> order(size_t(names.size()));
     std::iota(order.begin(), order.end(), qsizetype(0));
     std::stable_sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
-        return HistoryListing::LstHistorialCompare(
+        return HistoryRanking::compareFailedAttempts(
                    failedAttempts[size_t(a)], failedAttempts[size_t(b)])
             < 0;
     });

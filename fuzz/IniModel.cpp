@@ -172,7 +172,12 @@ std::string write(const File &file)
 {
     std::string bytes = Mark;
     for (const Section &section : file.sections) {
-        bytes += "[" + encodeUtf8(section.name) + "]" + LineEnd;
+        // Appended piece by piece: GCC 12 at -O3 warns wrongly of an overlapping copy in
+        // "[" + name.
+        bytes += '[';
+        bytes += encodeUtf8(section.name);
+        bytes += ']';
+        bytes += LineEnd;
         for (const Text &line : section.lines)
             bytes += encodeUtf8(line) + LineEnd;
         bytes += LineEnd;

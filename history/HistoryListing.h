@@ -9,10 +9,10 @@
 #include <exception>
 #include <vector>
 
-// What the history viewer lists, without any widget: every stored result of the file, fewest
-// failed attempts first and in file order among equals, numbered from 1. A file that cannot be
-// read lists nothing; a failed-attempts text that is no whole number leaves the rows in file
-// order and unnumbered. Either failure is kept, to be reported once the rows are shown.
+// What the history viewer lists, without any widget: every stored result of the file, in the
+// order of HistoryRanking, numbered from 1. A file that cannot be read lists nothing; a
+// failed-attempts text that is no whole number leaves the rows in file order and unnumbered.
+// Either failure is kept, to be reported once the rows are shown.
 //
 // The rows are views of texts that the listing owns: a view stays valid while the listing
 // lives unchanged, moved or not.
@@ -98,17 +98,9 @@ public:
     // Why the rows could not be ordered (a ConversionError), or null.
     std::exception_ptr orderFailure() const { return m_orderFailure; }
 
-    // -1, 0 or 1 as the first row's failed attempts are fewer, as many or more: the order of
-    // the list. Each row's text is converted once, before anything is ordered, so a text that
-    // is no number stops the ordering before it starts.
-    static int LstHistorialCompare(std::int32_t failedAttempts1, std::int32_t failedAttempts2);
-
 private:
-    // Positions in the file, fewest failed attempts first. Throws ConversionError.
+    // Positions in the file in the order of HistoryRanking. Throws ConversionError.
     static std::vector<std::uint32_t> rankedOrder(const Entries &entries);
-    static std::vector<std::uint32_t> rankedOrder(const std::vector<std::int32_t> &failedAttempts);
-    // The same for failed attempts that span too many values to count.
-    static std::vector<std::uint32_t> sortedOrder(const std::vector<std::int32_t> &failedAttempts);
 
     Entries m_entries; // in file order
     std::vector<std::uint32_t> m_order; // the listed order, as positions in m_entries

@@ -2,20 +2,27 @@
 
 #include <QString>
 #include <QStringView>
+#include <QUtf8StringView>
 
 #include <cstddef>
 
 // Names and keys compared as the history's lookup rules compare them: with letter case
 // ignored, character by character, each character taken as its upper case where that keeps
 // the length of the text (so "straße" is not "STRASSE").
+//
+// Text comes decoded, or as the file's UTF-8 bytes (valid UTF-8, as IniFileLines reads it).
+// Either kind is compared and hashed by the same rule, so a text hashes alike in both: the
+// file's names, nearly all ASCII, are compared and hashed eight bytes at a time without being
+// decoded.
 class CaseBlindText
 {
 public:
     static bool equal(QStringView first, QStringView second);
-    // A hash that agrees with equal(): texts equal in any letter case hash alike.
+    static bool equal(QUtf8StringView first, QUtf8StringView second);
+    // A hash that agrees with equal(): texts equal in any letter case hash alike, and a text
+    // hashes alike in UTF-8 and decoded.
     static size_t hash(QStringView text, size_t seed = 0);
-    // The text as equal() compares it: two texts are equal exactly when these are the same.
-    static QString upper(QStringView text);
+    static size_t hash(QUtf8StringView text, size_t seed = 0);
 };
 
 // A text as the key of a QHash that ignores letter case. It views text owned elsewhere, so an

@@ -1,6 +1,7 @@
 #include "IniFileLines.h"
 
 #include "platform/PlatformErrors.h"
+#include "platform/TextUnits.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -15,8 +16,8 @@
 
 namespace {
 
-const QByteArray ByteOrderMark = QByteArrayLiteral("\xEF\xBB\xBF");
-constexpr char8_t FirstNonAscii = 0x80;
+using TextUnits::ByteOrderMark;
+using TextUnits::FirstNonAscii;
 
 // Whether the bytes are valid UTF-8, as the decoder finds them. A file is mostly ASCII, which
 // is passed over a word at a time, and nothing before a sequence bears on whether it is valid.
@@ -39,7 +40,7 @@ bool isValidUtf8(QByteArrayView bytes)
 qsizetype wholeLines(QByteArrayView bytes)
 {
     qsizetype lines = bytes.size();
-    while (lines > 0 && !IniLines::isLineEnd(IniLines::unit(bytes[lines - 1])))
+    while (lines > 0 && !IniLines::isLineEnd(TextUnits::unit(bytes[lines - 1])))
         --lines;
     return lines;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/TextUnits.h"
+
 #include <QByteArrayView>
 #include <QChar>
 #include <QStringDecoder>
@@ -22,15 +24,7 @@ constexpr char16_t HeaderEnd = u']';
 constexpr char16_t KeySeparator = u'=';
 constexpr char16_t HighestBlank = 32;
 
-// A character of either kind of text.
-inline char16_t unit(QChar character)
-{
-    return character.unicode();
-}
-inline char16_t unit(char byte)
-{
-    return static_cast<unsigned char>(byte);
-}
+using TextUnits::unit;
 
 // The decoder of the reading rules: a mark at the start of the file is skipped by hand
 // beforehand, so any other is text like any other character.

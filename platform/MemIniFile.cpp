@@ -5,6 +5,7 @@
 #include "platform/IniFileLines.h"
 #include "platform/IniLines.h"
 #include "platform/PlatformErrors.h"
+#include "platform/TextUnits.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -24,7 +25,7 @@
 
 namespace {
 
-const QByteArray ByteOrderMark = QByteArrayLiteral("\xEF\xBB\xBF");
+using TextUnits::ByteOrderMark;
 // The most bytes a UTF-16 unit takes in UTF-8: a pair of surrogates takes four.
 constexpr qsizetype LongestUnitBytes = 3;
 // Names looked up by a scan before the index pays for itself.
@@ -137,7 +138,7 @@ void MemIniFile::appendSection(QStringView name)
     m_lastLookup = {};
     m_sections.push_back(Section { name, {} });
     if (m_indexed)
-        m_sectionIndex.insert(CaseBlindKey { name }, qsizetype(m_sections.size() - 1));
+        m_sectionIndex.add(name, qsizetype(m_sections.size() - 1));
 }
 
 void MemIniFile::dropIndex()
@@ -153,7 +154,7 @@ void MemIniFile::buildIndex() const
         return;
     m_sectionIndex.reserve(qsizetype(m_sections.size()));
     for (size_t section = 0; section < m_sections.size(); ++section)
-        m_sectionIndex.insert(CaseBlindKey { m_sections[section].name }, qsizetype(section));
+        m_sectionIndex.add(m_sections[section].name, qsizetype(section));
     m_indexed = true;
 }
 
@@ -170,17 +171,14 @@ qsizetype MemIniFile::findSection(const QString &name) const
 
 qsizetype MemIniFile::sectionOf(QStringView name) const
 {
-    const CaseBlindKey wanted { name };
     if (!m_indexed && m_scans < ScansBeforeIndexing) {
         ++m_scans;
-        for (qsizetype section = qsizetype(m_sections.size()) - 1; section >= 0; --section) {
-            if (CaseBlindKey { m_sections[size_t(section)].name } == wanted)
-                return section;
-        }
-        return -1;
+        return SectionIndex::scan(
+            qsizetype(m_sections.size()),
+            [this](qsizetype section) { return m_sections[size_t(section)].name; }, name);
     }
     buildIndex();
-    return m_sectionIndex.value(wanted, -1);
+    return m_sectionIndex.find(name);
 }
 
 QStringView MemIniFile::valueOf(qsizetype section, QStringView key) const
@@ -199,12 +197,11 @@ qsizetype MemIniFile::findLine(qsizetype section, QStringView key) const
     if (key.contains(IniLines::KeySeparator))
         return -1;
     const auto &lines = m_sections[size_t(section)].lines;
-    const CaseBlindKey wanted { key };
     // From the end, as the last matching line wins.
     for (qsizetype line = lines.size() - 1; line >= 0; --line) {
         const QStringView text = lines[line];
         if (text.size() > key.size() && text[key.size()] == IniLines::KeySeparator
-            && CaseBlindKey { text.first(key.size()) } == wanted)
+            && CaseBlindText::equal(text.first(key.size()), key))
             return line;
     }
     return -1;
@@ -250,11 +247,11 @@ void MemIniFile::EraseSection(const QString &section)
     const qsizetype sectionIndex = findSection(section);
     if (sectionIndex < 0)
         return;
-    // Each later section is moved down by hand rather than with erase(): Qt 6.4's
-    // QVarLengthArray loses the memory of lines it holds outside itself when another is moved
-    // onto it, and erase() moves each later section onto the one before. Its move constructor
-    // takes that memory over, so a slot is emptied first and then built from the next one;
-    // moving never throws, so no slot is left empty. No second list of sections is needed.
+    // Each later section is moved down by hand rather than with erase(), which moves each one
+    // onto the one before: Qt 6.4's QVarLengthArray loses the memory of lines it holds outside
+    // itself when another is moved onto it. Its move constructor takes that memory over, so a
+    // slot is emptied first and then built from the next one; moving never throws, so no slot
+    // is left empty. No second list of sections is needed.
     static_assert(std::is_nothrow_move_constructible_v<Section>);
     for (auto slot = m_sections.begin() + sectionIndex; slot + 1 != m_sections.end(); ++slot) {
         std::destroy_at(&*slot);
@@ -277,9 +274,9 @@ void MemIniFile::encode(const AtomicFile::Sink &sink) const
     // Encoded piece by piece into a buffer that goes to the sink whenever the next piece would
     // take it past WritePieceBytes, so that a large file is never in memory a second time as a
     // whole. The buffer grows only as far as the bytes need, so a small copy costs little. A
-    // piece with a surrogate is encoded by QString::toUtf8(), which the file has always been
-    // written with: its encoder alone writes a lone surrogate as "?". Every other character
-    // has one encoding. A piece is a whole name or line, so no pair of surrogates is split.
+    // piece with a surrogate is encoded by QString::toUtf8(), as its encoder alone writes a
+    // lone surrogate as "?", which is what the file holds for one. Every other character has
+    // one encoding. A piece is a whole name or line, so no pair of surrogates is split.
     QByteArray buffer;
     qsizetype used = 0;
     const auto room = [&](qsizetype bytes) {

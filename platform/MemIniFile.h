@@ -1,10 +1,9 @@
 #pragma once
 
 #include "platform/AtomicFile.h"
-#include "platform/CaseBlindText.h"
+#include "platform/SectionIndex.h"
 
 #include <QByteArray>
-#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
@@ -17,18 +16,18 @@
 // write operations change only the copy until UpdateFile() writes all of it back.
 //
 // Sections and keys are found with letter case ignored; when several match, the last one in
-// file order wins. Sections are found through a hashed index so that listing a large file does
-// not scan it once per value; the index is built only once a few names have been looked up, as
-// saving one result needs no more than a scan. Keys are searched within their section, which
-// holds only a few.
+// file order wins. Sections are found as SectionIndex finds them, through its index so that
+// listing a large file does not scan it once per value; the index is built only once a few
+// names have been looked up, as saving one result needs no more than a scan. Keys are searched
+// within their section, which holds only a few.
 //
 // Names and lines view the loaded text, or text written since, kept in storage that never moves:
 // a large file costs no allocation per line.
 //
-// The program uses the constructor, the five operations named after the design's
-// (ReadSections, ReadString, WriteString, EraseSection, UpdateFile); the history listing reads
-// by the same rules through IniFileLines. fromBytes(), toBytes() and sections() show a copy exactly
-// as the rules read and write it, for the tests, the fuzzer and the benchmarks.
+// The program uses the constructor and the five operations ReadSections, ReadString,
+// WriteString, EraseSection and UpdateFile; the history listing reads by the same rules through
+// IniFileLines. fromBytes(), toBytes() and sections() show a copy exactly as the rules read and
+// write it, for the tests, the fuzzer and the benchmarks.
 class MemIniFile
 {
 public:
@@ -106,7 +105,7 @@ private:
     // when the list grows or the copy moves, so views of them stay valid.
     std::vector<QString> m_keptText;
     std::vector<Section> m_sections;
-    mutable QHash<CaseBlindKey, qsizetype> m_sectionIndex;
+    mutable SectionIndex m_sectionIndex;
     mutable bool m_indexed = false;
     mutable int m_scans = 0;
     // The last name looked up; it holds a share of the text, so its storage stays its own.

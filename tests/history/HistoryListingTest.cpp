@@ -1,4 +1,5 @@
 #include "history/HistoryListing.h"
+#include "history/HistoryRanking.h"
 #include "platform/IniFileLines.h"
 #include "platform/MemIniFile.h"
 #include "platform/PlatformErrors.h"
@@ -26,8 +27,8 @@ const QByteArray Bom = QByteArrayLiteral("\xEF\xBB\xBF");
 struct Entry
 {
     QString name;
-    QString intentos;
-    QString tiempo;
+    QString failedAttempts;
+    QString time;
 
     bool operator==(const Entry &other) const = default;
 };
@@ -211,8 +212,8 @@ TEST_F(HistoryListingReading, KeysAndTextsBeyondAsciiReadAsLookupsFindThem)
     const std::vector<Entry> expected = entriesByLookup(MemIniFile(m_folder.historyFile()));
     EXPECT_EQ(listed, expected);
     ASSERT_EQ(listed.size(), size_t(2));
-    EXPECT_EQ(listed[0].tiempo, QChar(QChar::ByteOrderMark) + QStringLiteral("02:00"));
-    EXPECT_EQ(listed[1].intentos, QStringLiteral("7"));
+    EXPECT_EQ(listed[0].time, QChar(QChar::ByteOrderMark) + QStringLiteral("02:00"));
+    EXPECT_EQ(listed[1].failedAttempts, QStringLiteral("7"));
 }
 
 TEST_F(HistoryListingReading, ListingAgreesWithLookupsInAWholeCopyOfALargeFile)
@@ -273,8 +274,8 @@ TEST_F(HistoryListingReading, TextsOfAnyLengthAndSectionsWithoutValuesAgreeWithL
     const std::vector<Entry> listed = entriesOf(HistoryListing::readListing(history()));
     ASSERT_EQ(listed.size(), size_t(7 + 5000 + 1));
     EXPECT_TRUE(listed == entriesByLookup(MemIniFile(m_folder.historyFile())));
-    EXPECT_EQ(listed[6].intentos.size(), 70000);
-    EXPECT_EQ(listed.back().intentos, QStringLiteral("1"));
+    EXPECT_EQ(listed[6].failedAttempts.size(), 70000);
+    EXPECT_EQ(listed.back().failedAttempts, QStringLiteral("1"));
 }
 
 TEST_F(HistoryListingReading, NamesakesAreFoundAsLookupsFindThem)
@@ -296,10 +297,10 @@ TEST_F(HistoryListingReading, NamesakesAreFoundAsLookupsFindThem)
         const std::vector<Entry> listed = entriesOf(HistoryListing::readListing(history()));
         EXPECT_TRUE(listed == entriesByLookup(MemIniFile(m_folder.historyFile())));
         ASSERT_EQ(listed.size(), size_t(3004 + (more.isEmpty() ? 0 : 1)));
-        EXPECT_EQ(listed[17].intentos, more.isEmpty() ? u"17"_s : u"70"_s);
-        EXPECT_EQ(listed[3000].intentos, QStringLiteral("2"));
-        EXPECT_EQ(listed[3000].tiempo, QStringLiteral("02:00"));
-        EXPECT_EQ(listed[3001].intentos, QStringLiteral("8"));
+        EXPECT_EQ(listed[17].failedAttempts, more.isEmpty() ? u"17"_s : u"70"_s);
+        EXPECT_EQ(listed[3000].failedAttempts, QStringLiteral("2"));
+        EXPECT_EQ(listed[3000].time, QStringLiteral("02:00"));
+        EXPECT_EQ(listed[3001].failedAttempts, QStringLiteral("8"));
 
         // Ordered by the namesake's number: "ıvan" was stored with 9.
         const HistoryListing listing(history());
@@ -335,13 +336,13 @@ TEST_F(HistoryListingReading, ListingIsWholeWhereverAPieceOfTheFileEnds)
     }
 }
 
-TEST(HistoryListingCompare, OrdersByFailedAttemptsOnly)
+TEST(HistoryRanking, ComparesByFailedAttemptsOnly)
 {
-    EXPECT_EQ(HistoryListing::LstHistorialCompare(5, 12), -1);
-    EXPECT_EQ(HistoryListing::LstHistorialCompare(12, 5), 1);
-    EXPECT_EQ(HistoryListing::LstHistorialCompare(7, 7), 0);
-    EXPECT_EQ(HistoryListing::LstHistorialCompare(INT_MIN, INT_MAX), -1);
-    EXPECT_EQ(HistoryListing::LstHistorialCompare(INT_MAX, INT_MIN), 1);
+    EXPECT_EQ(HistoryRanking::compareFailedAttempts(5, 12), -1);
+    EXPECT_EQ(HistoryRanking::compareFailedAttempts(12, 5), 1);
+    EXPECT_EQ(HistoryRanking::compareFailedAttempts(7, 7), 0);
+    EXPECT_EQ(HistoryRanking::compareFailedAttempts(INT_MIN, INT_MAX), -1);
+    EXPECT_EQ(HistoryRanking::compareFailedAttempts(INT_MAX, INT_MIN), 1);
 }
 
 } // namespace

@@ -1,4 +1,5 @@
-// Files whose content once made the loader ask for far more memory than they hold, loaded by a
+// A file whose content could lead a loader to ask for far more memory than the file holds (a
+// value full of "[", each of which a count of headers might take for one), saved into by a
 // program whose address space is bounded as a small machine's memory would be.
 #include "HelperProcess.h"
 #include "TempFolder.h"

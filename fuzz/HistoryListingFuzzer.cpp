@@ -39,11 +39,11 @@ QString folderOf(const QTemporaryDir &folder)
 std::optional<std::vector<qsizetype>> rankedByTheRules(
     const MemIniFile &copy, const QStringList &names)
 {
-    const QString failedAttemptsKey = QString::fromLatin1(HistoryFile::KeyIntentos);
+    const QString failedAttemptsKey = QString::fromLatin1(HistoryFile::FailedAttemptsKey);
     std::vector<std::int32_t> failedAttempts;
     for (const QString &name : names) {
         const std::optional<std::int32_t> number
-            = HistoryRanking::wholeNumber(copy.ReadString(name, failedAttemptsKey, QString()));
+            = HistoryRanking::wholeNumber(copy.readString(name, failedAttemptsKey, QString()));
         if (!number)
             return std::nullopt;
         failedAttempts.push_back(*number);
@@ -62,10 +62,10 @@ std::optional<std::vector<qsizetype>> rankedByTheRules(
 void checkShows(const HistoryListing::Row &row, const MemIniFile &copy, const QString &name)
 {
     check(IniFileLines::decoded(row.name) == name);
-    check(IniFileLines::decoded(row.intentos)
-        == copy.ReadString(name, QString::fromLatin1(HistoryFile::KeyIntentos), QString()));
-    check(IniFileLines::decoded(row.tiempo)
-        == copy.ReadString(name, QString::fromLatin1(HistoryFile::KeyTiempo), QString()));
+    check(IniFileLines::decoded(row.failedAttempts)
+        == copy.readString(name, QString::fromLatin1(HistoryFile::FailedAttemptsKey), QString()));
+    check(IniFileLines::decoded(row.elapsedTime)
+        == copy.readString(name, QString::fromLatin1(HistoryFile::ElapsedTimeKey), QString()));
 }
 
 } // namespace
@@ -82,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, size_t size)
 
     const HistoryListing::Entries listed = HistoryListing::Entries::read(history.filePath());
     const MemIniFile copy = MemIniFile::fromBytes(bytes);
-    const QStringList names = copy.ReadSections();
+    const QStringList names = copy.readSections();
     check(listed.size() == size_t(names.size()));
     for (qsizetype position = 0; position < names.size(); ++position)
         checkShows(listed.row(size_t(position)), copy, names[position]);

@@ -137,7 +137,7 @@ void checkRead(const MemIniFile &copy, const IniModel::File &model, const IniMod
     const QString none = QStringLiteral("\n");
     IniModel::Text expected;
     const bool found = IniModel::readString(model, section, key, expected);
-    const QString value = copy.ReadString(toQString(section), toQString(key), none);
+    const QString value = copy.readString(toQString(section), toQString(key), none);
     check(found ? value == toQString(expected) : value == none);
 }
 
@@ -166,13 +166,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             const IniModel::Text section = pickName(input, model);
             const IniModel::Text key = pickKey(input);
             const IniModel::Text value = pickText(input);
-            copy.WriteString(toQString(section), toQString(key), toQString(value));
+            copy.writeString(toQString(section), toQString(key), toQString(value));
             IniModel::writeString(model, section, key, value);
             break;
         }
         case Erase: {
             const IniModel::Text section = pickName(input, model);
-            copy.EraseSection(toQString(section));
+            copy.eraseSection(toQString(section));
             IniModel::eraseSection(model, section);
             break;
         }
@@ -188,6 +188,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         }
         checkSame(copy, model);
     }
-    check(copy.ReadSections().size() == qsizetype(model.sections.size()));
+    check(copy.readSections().size() == qsizetype(model.sections.size()));
     return 0;
 }

@@ -15,8 +15,6 @@
 
 namespace {
 constexpr QChar PathDelimiter = u'/';
-const QString ElapsedTimeKey = QString::fromLatin1(HistoryFile::KeyTiempo);
-const QString FailedAttemptsKey = QString::fromLatin1(HistoryFile::KeyIntentos);
 
 // How long a change waits for another program's change to end before it gives up.
 constexpr std::chrono::seconds LockWait { 10 };
@@ -60,7 +58,7 @@ QString HistoryFile::historyFolderFor(const QString &applicationDataFolder)
 
 QString HistoryFile::historyFolder()
 {
-    return historyFolderFor(SpecialFolders::GetSpecialFolderPath(SpecialFolders::CSIDL_APPDATA));
+    return historyFolderFor(SpecialFolders::dataFolder());
 }
 
 HistoryFile::HistoryFile(const QString &historyFolder)
@@ -110,17 +108,17 @@ void HistoryFile::saveResult(
     }
     const ChangeLock lock = lockForChange();
     MemIniFile copy = load();
-    copy.WriteString(name, ElapsedTimeKey, elapsedText);
-    copy.WriteString(name, FailedAttemptsKey, QString::number(failedAttempts));
-    copy.UpdateFile();
+    copy.writeString(name, QString::fromLatin1(ElapsedTimeKey), elapsedText);
+    copy.writeString(name, QString::fromLatin1(FailedAttemptsKey), QString::number(failedAttempts));
+    copy.updateFile();
 }
 
 void HistoryFile::deleteResult(const QString &name) const
 {
     const ChangeLock lock = lockForChange();
     MemIniFile copy = load();
-    copy.EraseSection(name);
-    copy.UpdateFile();
+    copy.eraseSection(name);
+    copy.updateFile();
 }
 
 bool HistoryFile::remove() const

@@ -15,8 +15,8 @@ class HistoryFile
 public:
     static constexpr auto FolderName = "Brivando";
     static constexpr auto FileName = "Historial.dat";
-    static constexpr auto KeyTiempo = "Tiempo";
-    static constexpr auto KeyIntentos = "Intentos";
+    static constexpr auto ElapsedTimeKey = "Tiempo";
+    static constexpr auto FailedAttemptsKey = "Intentos";
 
     // The folder of the history file below the given application-data folder; an empty one
     // stands for the root.

@@ -14,8 +14,8 @@
 
 namespace {
 
-constexpr QUtf8StringView KeyIntentos(HistoryFile::KeyIntentos);
-constexpr QUtf8StringView KeyTiempo(HistoryFile::KeyTiempo);
+constexpr QUtf8StringView FailedAttemptsKey(HistoryFile::FailedAttemptsKey);
+constexpr QUtf8StringView ElapsedTimeKey(HistoryFile::ElapsedTimeKey);
 
 // The shortest entry the program writes, a one-letter name with both values; a file of many
 // entries has at most about its size over this many of them.
@@ -109,9 +109,9 @@ public:
     void line(const IniFileLines::Line &line)
     {
         // The last matching line of a section wins.
-        if (CaseBlindText::equal(line.key, KeyIntentos))
+        if (CaseBlindText::equal(line.key, FailedAttemptsKey))
             m_failedAttemptsText.assign(line.value.begin(), line.value.end());
-        else if (CaseBlindText::equal(line.key, KeyTiempo))
+        else if (CaseBlindText::equal(line.key, ElapsedTimeKey))
             m_timeText.assign(line.value.begin(), line.value.end());
     }
     void finishSection()
@@ -147,8 +147,8 @@ HistoryListing::Row HistoryListing::Entries::record(std::uint32_t start) const
     const char *at = m_text.data() + start + sizeof(std::uint64_t);
     Row row;
     row.name = takeText(at);
-    row.intentos = takeText(at);
-    row.tiempo = takeText(at);
+    row.failedAttempts = takeText(at);
+    row.elapsedTime = takeText(at);
     return row;
 }
 
@@ -157,8 +157,8 @@ HistoryListing::Row HistoryListing::Entries::row(size_t position) const
     Row row = record(m_rows[position]);
     if (!m_values.empty()) {
         const Row values = record(m_values[position]);
-        row.intentos = values.intentos;
-        row.tiempo = values.tiempo;
+        row.failedAttempts = values.failedAttempts;
+        row.elapsedTime = values.elapsedTime;
     }
     return row;
 }
@@ -266,6 +266,6 @@ std::vector<std::uint32_t> HistoryListing::rankedOrder(const Entries &entries)
     std::vector<std::int32_t> failedAttempts;
     failedAttempts.reserve(entries.size());
     for (size_t position = 0; position < entries.size(); ++position)
-        failedAttempts.push_back(HistoryRanking::toInteger(entries.row(position).intentos));
+        failedAttempts.push_back(HistoryRanking::toInteger(entries.row(position).failedAttempts));
     return HistoryRanking::rankedOrder(failedAttempts);
 }

@@ -24,8 +24,8 @@ public:
     struct Row
     {
         QUtf8StringView name;
-        QUtf8StringView intentos;
-        QUtf8StringView tiempo;
+        QUtf8StringView failedAttempts;
+        QUtf8StringView elapsedTime;
     };
 
     // Every section of a history file with its values, in file order. Each row's texts are kept

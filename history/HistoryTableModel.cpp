@@ -96,9 +96,9 @@ QVariant HistoryTableModel::data(const QModelIndex &index, int role) const
     case ColumnName:
         return IniFileLines::decoded(row.name);
     case ColumnFailedAttempts:
-        return IniFileLines::decoded(row.intentos);
+        return IniFileLines::decoded(row.failedAttempts);
     case ColumnTime:
-        return IniFileLines::decoded(row.tiempo);
+        return IniFileLines::decoded(row.elapsedTime);
     default:
         return QVariant();
     }

@@ -207,7 +207,7 @@ qsizetype MemIniFile::findLine(qsizetype section, QStringView key) const
     return -1;
 }
 
-QStringList MemIniFile::ReadSections() const
+QStringList MemIniFile::readSections() const
 {
     QStringList names;
     names.reserve(qsizetype(m_sections.size()));
@@ -216,7 +216,7 @@ QStringList MemIniFile::ReadSections() const
     return names;
 }
 
-QString MemIniFile::ReadString(
+QString MemIniFile::readString(
     const QString &section, const QString &key, const QString &defaultValue) const
 {
     const qsizetype sectionIndex = findSection(section);
@@ -226,7 +226,7 @@ QString MemIniFile::ReadString(
     return value.isNull() ? defaultValue : value.toString();
 }
 
-void MemIniFile::WriteString(const QString &section, const QString &key, const QString &value)
+void MemIniFile::writeString(const QString &section, const QString &key, const QString &value)
 {
     qsizetype sectionIndex = findSection(section);
     if (sectionIndex < 0) {
@@ -242,7 +242,7 @@ void MemIniFile::WriteString(const QString &section, const QString &key, const Q
         m_sections[size_t(sectionIndex)].lines[lineIndex] = line;
 }
 
-void MemIniFile::EraseSection(const QString &section)
+void MemIniFile::eraseSection(const QString &section)
 {
     const qsizetype sectionIndex = findSection(section);
     if (sectionIndex < 0)
@@ -336,7 +336,7 @@ void MemIniFile::keepUnreadableBytes()
     m_hasUnreadableBytes = false;
 }
 
-void MemIniFile::UpdateFile()
+void MemIniFile::updateFile()
 {
     if (m_hasUnreadableBytes)
         keepUnreadableBytes();

@@ -13,7 +13,7 @@
 #include <vector>
 
 // An in-memory copy of an INI-style file in UTF-8. The constructor loads the whole file; the
-// write operations change only the copy until UpdateFile() writes all of it back.
+// write operations change only the copy until updateFile() writes all of it back.
 //
 // Sections and keys are found with letter case ignored; when several match, the last one in
 // file order wins. Sections are found as SectionIndex finds them, through its index so that
@@ -24,8 +24,8 @@
 // Names and lines view the loaded text, or text written since, kept in storage that never moves:
 // a large file costs no allocation per line.
 //
-// The program uses the constructor and the five operations ReadSections, ReadString,
-// WriteString, EraseSection and UpdateFile; the history listing reads by the same rules through
+// The program uses the constructor and the five operations readSections, readString,
+// writeString, eraseSection and updateFile; the history listing reads by the same rules through
 // IniFileLines. fromBytes(), toBytes() and sections() show a copy exactly as the rules read and
 // write it, for the tests, the fuzzer and the benchmarks.
 class MemIniFile
@@ -47,7 +47,7 @@ public:
     // to a regular file is read as that file.
     explicit MemIniFile(const QString &fileName);
 
-    // A copy of the given file content that UpdateFile() would write to fileName.
+    // A copy of the given file content that updateFile() would write to fileName.
     static MemIniFile fromBytes(const QByteArray &bytes, const QString &fileName = QString());
 
     // The indexes view the copy's own text, so a copy can be moved but not duplicated.
@@ -58,22 +58,22 @@ public:
 
     QString fileName() const { return m_fileName; }
 
-    QStringList ReadSections() const;
-    QString ReadString(
+    QStringList readSections() const;
+    QString readString(
         const QString &section, const QString &key, const QString &defaultValue) const;
-    void WriteString(const QString &section, const QString &key, const QString &value);
-    void EraseSection(const QString &section);
+    void writeString(const QString &section, const QString &key, const QString &value);
+    void eraseSection(const QString &section);
 
     // Writes the whole copy atomically (AtomicFile): the previous file stays whole if anything
     // fails. A link stays a link and its file is replaced. Throws FileWriteError, also when
     // something other than a regular file stands at the path.
-    void UpdateFile();
+    void updateFile();
 
-    // UpdateFile() hands the file to the disk in pieces of at most this size, but for a line
+    // updateFile() hands the file to the disk in pieces of at most this size, but for a line
     // longer on its own: a large history is never in memory twice, and still takes few writes.
     static constexpr qsizetype WritePieceBytes = 1 << 20;
 
-    // The exact bytes UpdateFile() writes, in one array.
+    // The exact bytes updateFile() writes, in one array.
     QByteArray toBytes() const;
 
     const std::vector<Section> &sections() const { return m_sections; }
@@ -94,7 +94,7 @@ private:
     // while the copy lives, even when it is moved or written to; a null view when absent.
     QStringView valueOf(qsizetype section, QStringView key) const;
     void keepUnreadableBytes();
-    // Gives the bytes of the whole copy to sink, in pieces: what UpdateFile() writes and
+    // Gives the bytes of the whole copy to sink, in pieces: what updateFile() writes and
     // toBytes() collects.
     void encode(const AtomicFile::Sink &sink) const;
 

@@ -9,10 +9,8 @@ namespace {
     constexpr QChar PathDelimiter = u'/';
 }
 
-QString GetSpecialFolderPath(int folder)
+QString dataFolder()
 {
-    if (folder != CSIDL_APPDATA)
-        return QString();
     // Without HOME the location begins with "//", which messages would show.
     QString path
         = QDir::cleanPath(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));

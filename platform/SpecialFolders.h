@@ -5,11 +5,8 @@
 // The per-user folders the program stores its files in.
 namespace SpecialFolders {
 
-// The identifier of the user's application-data folder, the one folder the program asks for.
-inline constexpr int CSIDL_APPDATA = 26;
-
-// The path of the given special folder ending with "/", or the empty text when the system
-// cannot give it. The application-data folder is the XDG data home.
-QString GetSpecialFolderPath(int folder);
+// The user's application-data folder, the XDG data home, ending with "/"; the empty text when
+// the system cannot give it.
+QString dataFolder();
 
 } // namespace SpecialFolders

@@ -77,10 +77,10 @@ void writeHistory(const QString &folder, int entries)
         = MemIniFile::fromBytes(QByteArray(), folder + QLatin1String(HistoryFile::FileName));
     for (int entry = 0; entry < entries; ++entry) {
         const QString name = QStringLiteral("Player %1").arg(entry);
-        copy.WriteString(name, QStringLiteral("Tiempo"), QStringLiteral("03:07"));
-        copy.WriteString(name, QStringLiteral("Intentos"), QString::number(failedAttempts(random)));
+        copy.writeString(name, QStringLiteral("Tiempo"), QStringLiteral("03:07"));
+        copy.writeString(name, QStringLiteral("Intentos"), QString::number(failedAttempts(random)));
     }
-    copy.UpdateFile();
+    copy.updateFile();
 }
 
 int listedRows(const HistoryViewer &viewer)

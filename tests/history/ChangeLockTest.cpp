@@ -67,11 +67,11 @@ void saveAtOnceIntoOneFile(const std::array<QString, 2> &folders, const QString 
         EXPECT_TRUE(saver.succeeded()) << saver.errors().toStdString();
 
     const MemIniFile copy(fileName);
-    EXPECT_EQ(copy.ReadSections().size(), 2 * ResultsEach);
+    EXPECT_EQ(copy.readSections().size(), 2 * ResultsEach);
     int lost = 0;
     for (const QString &prefix : prefixes) {
         for (int i = 0; i < ResultsEach; ++i) {
-            if (copy.ReadString(prefix + QString::number(i), FailedAttemptsKey, QString())
+            if (copy.readString(prefix + QString::number(i), FailedAttemptsKey, QString())
                 != QString::number(i))
                 ++lost;
         }
@@ -105,7 +105,7 @@ TEST_F(ChangeLockTest, SaveWaitsForAnotherProgramsChange)
     startHolder(holder, HoldMs);
     history().saveResult(QStringLiteral("Bob"), QStringLiteral("02:00"), 2);
     EXPECT_TRUE(holder.succeeded()) << holder.errors().toStdString();
-    EXPECT_EQ(stored().ReadSections(),
+    EXPECT_EQ(stored().readSections(),
         QStringList({ QStringLiteral("Ace"), HolderName, QStringLiteral("Bob") }));
 }
 
@@ -127,7 +127,7 @@ TEST_F(ChangeLockTest, LockOfAProgramThatCrashedIsTakenOver)
     holder.crash();
     history().saveResult(QStringLiteral("Bob"), QStringLiteral("02:00"), 2);
     EXPECT_EQ(
-        stored().ReadSections(), QStringList({ QStringLiteral("Ace"), QStringLiteral("Bob") }));
+        stored().readSections(), QStringList({ QStringLiteral("Ace"), QStringLiteral("Bob") }));
 }
 
 TEST_F(ChangeLockTest, SaveWaitsForAnotherProgramsChangeBesideTheLockFileOfAnOlderVersion)
@@ -144,7 +144,7 @@ TEST_F(ChangeLockTest, SaveWaitsForAnotherProgramsChangeBesideTheLockFileOfAnOld
     EXPECT_TRUE(holder.succeeded()) << holder.errors().toStdString();
 
     // The holder saved from the copy it loaded before Bob's save began: Bob's save waited.
-    EXPECT_EQ(stored().ReadSections(), QStringList({ Ace, HolderName, Bob }));
+    EXPECT_EQ(stored().readSections(), QStringList({ Ace, HolderName, Bob }));
     EXPECT_TRUE(QFileInfo(oldLockFile).isFile());
     EXPECT_EQ(TempFolder::read(oldLockFile), QByteArray());
 }

@@ -49,7 +49,7 @@ INSTANTIATE_TEST_SUITE_P(Location, HistoryFolderRule,
 TEST(HistoryLocation, FollowsTheDataHome)
 {
     const TempFolder folder;
-    EXPECT_EQ(SpecialFolders::GetSpecialFolderPath(SpecialFolders::CSIDL_APPDATA), folder.path());
+    EXPECT_EQ(SpecialFolders::dataFolder(), folder.path());
     EXPECT_EQ(HistoryFile::historyFolder(), folder.historyFolder());
     EXPECT_EQ(HistoryFile(HistoryFile::historyFolder()).filePath(), folder.historyFile());
 }

@@ -44,8 +44,9 @@ void holdAndSave(const HistoryFile &history, const QString &name, std::optional<
         std::this_thread::sleep_for(std::chrono::milliseconds(*milliseconds));
     else
         waitForALine();
-    copy.WriteString(name, QString::fromLatin1(HistoryFile::KeyIntentos), QStringLiteral("0"));
-    copy.UpdateFile();
+    copy.writeString(
+        name, QString::fromLatin1(HistoryFile::FailedAttemptsKey), QStringLiteral("0"));
+    copy.updateFile();
 }
 
 } // namespace

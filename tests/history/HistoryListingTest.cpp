@@ -38,8 +38,8 @@ std::vector<Entry> entriesOf(const HistoryListing::Entries &listing)
     std::vector<Entry> entries;
     for (size_t position = 0; position < listing.size(); ++position) {
         const HistoryListing::Row row = listing.row(position);
-        entries.push_back({ IniFileLines::decoded(row.name), IniFileLines::decoded(row.intentos),
-            IniFileLines::decoded(row.tiempo) });
+        entries.push_back({ IniFileLines::decoded(row.name),
+            IniFileLines::decoded(row.failedAttempts), IniFileLines::decoded(row.elapsedTime) });
     }
     return entries;
 }
@@ -51,7 +51,7 @@ QStringList rowTexts(const HistoryListing &listing)
     for (size_t position = 0; position < listing.size(); ++position) {
         const HistoryListing::Row row = listing.row(position);
         texts.append(QStringList { IniFileLines::decoded(row.name),
-            IniFileLines::decoded(row.intentos), IniFileLines::decoded(row.tiempo) }
+            IniFileLines::decoded(row.failedAttempts), IniFileLines::decoded(row.elapsedTime) }
                          .join(u'|'));
     }
     return texts;
@@ -188,9 +188,9 @@ TEST_F(HistoryListingReading, EntriesListEveryHeaderWithTheValuesOfTheLastMatch)
 std::vector<Entry> entriesByLookup(const MemIniFile &copy)
 {
     std::vector<Entry> entries;
-    for (const QString &name : copy.ReadSections()) {
-        entries.push_back({ name, copy.ReadString(name, QStringLiteral("Intentos"), QString()),
-            copy.ReadString(name, QStringLiteral("Tiempo"), QString()) });
+    for (const QString &name : copy.readSections()) {
+        entries.push_back({ name, copy.readString(name, QStringLiteral("Intentos"), QString()),
+            copy.readString(name, QStringLiteral("Tiempo"), QString()) });
     }
     return entries;
 }

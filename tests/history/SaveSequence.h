@@ -30,8 +30,8 @@ inline QString timeOf(std::int32_t i)
 inline std::int32_t lastResult(const MemIniFile &copy)
 {
     std::int32_t last = -1;
-    for (const QString &name : copy.ReadSections())
-        last = std::max(last, copy.ReadString(name, QStringLiteral("Intentos"), QString()).toInt());
+    for (const QString &name : copy.readSections())
+        last = std::max(last, copy.readString(name, QStringLiteral("Intentos"), QString()).toInt());
     return last;
 }
 
@@ -41,8 +41,8 @@ inline QByteArray fileAfter(std::int32_t last)
     MemIniFile copy = MemIniFile::fromBytes(QByteArray());
     for (std::int32_t k = 0; k <= std::min(last, NameCount - 1); ++k) {
         const std::int32_t i = k + (last - k) / NameCount * NameCount;
-        copy.WriteString(nameOf(i), QStringLiteral("Tiempo"), timeOf(i));
-        copy.WriteString(nameOf(i), QStringLiteral("Intentos"), QString::number(i));
+        copy.writeString(nameOf(i), QStringLiteral("Tiempo"), timeOf(i));
+        copy.writeString(nameOf(i), QStringLiteral("Intentos"), QString::number(i));
     }
     return copy.toBytes();
 }

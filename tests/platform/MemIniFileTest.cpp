@@ -116,7 +116,7 @@ class InvalidUtf8 : public testing::TestWithParam<InvalidUtf8Case>
 TEST_P(InvalidUtf8, ReadsAsEmpty)
 {
     const MemIniFile copy = MemIniFile::fromBytes(GetParam().bytes);
-    EXPECT_TRUE(copy.ReadSections().isEmpty()) << GetParam().description;
+    EXPECT_TRUE(copy.readSections().isEmpty()) << GetParam().description;
     EXPECT_EQ(copy.toBytes(), Bom);
 }
 
@@ -130,8 +130,8 @@ INSTANTIATE_TEST_SUITE_P(ReadingRules, InvalidUtf8,
 TEST(MemIniFileWrite, NewEntryHasTheExactOnDiskForm)
 {
     MemIniFile copy = MemIniFile::fromBytes(QByteArray());
-    copy.WriteString(QStringLiteral("Ace"), QStringLiteral("Tiempo"), QStringLiteral("03:07"));
-    copy.WriteString(QStringLiteral("Ace"), QStringLiteral("Intentos"), QStringLiteral("12"));
+    copy.writeString(QStringLiteral("Ace"), QStringLiteral("Tiempo"), QStringLiteral("03:07"));
+    copy.writeString(QStringLiteral("Ace"), QStringLiteral("Intentos"), QStringLiteral("12"));
     EXPECT_EQ(
         copy.toBytes(), QByteArray("\xEF\xBB\xBF[Ace]\r\nTiempo=03:07\r\nIntentos=12\r\n\r\n"));
 }
@@ -140,8 +140,8 @@ TEST(MemIniFileWrite, UpdateInAnotherCaseReplacesLinesWhereTheyStand)
 {
     MemIniFile copy = MemIniFile::fromBytes(
         "[Ace]\r\nTiempo=03:07\r\nNote=x\r\nfree\r\nIntentos=12\r\n[Bob]\r\nIntentos=4\r\n");
-    copy.WriteString(QStringLiteral("aCE"), QStringLiteral("TIEMPO"), QStringLiteral("00:59"));
-    copy.WriteString(QStringLiteral("aCE"), QStringLiteral("intentos"), QStringLiteral("3"));
+    copy.writeString(QStringLiteral("aCE"), QStringLiteral("TIEMPO"), QStringLiteral("00:59"));
+    copy.writeString(QStringLiteral("aCE"), QStringLiteral("intentos"), QStringLiteral("3"));
     EXPECT_EQ(copy.toBytes(),
         Bom + "[Ace]\r\nTIEMPO=00:59\r\nNote=x\r\nfree\r\nintentos=3\r\n\r\n"
             + "[Bob]\r\nIntentos=4\r\n\r\n");
@@ -150,13 +150,13 @@ TEST(MemIniFileWrite, UpdateInAnotherCaseReplacesLinesWhereTheyStand)
 TEST(MemIniFileWrite, NamesAreWrittenUnchangedAndReadBackTrimmed)
 {
     MemIniFile copy = MemIniFile::fromBytes(QByteArray());
-    copy.WriteString(QStringLiteral("  Ace "), QStringLiteral("Intentos"), QStringLiteral("1"));
-    copy.WriteString(QStringLiteral("   "), QStringLiteral("Intentos"), QStringLiteral("2"));
+    copy.writeString(QStringLiteral("  Ace "), QStringLiteral("Intentos"), QStringLiteral("1"));
+    copy.writeString(QStringLiteral("   "), QStringLiteral("Intentos"), QStringLiteral("2"));
     EXPECT_EQ(copy.toBytes(), Bom + "[  Ace ]\r\nIntentos=1\r\n\r\n[   ]\r\nIntentos=2\r\n\r\n");
 
     const MemIniFile reread = MemIniFile::fromBytes(copy.toBytes());
-    EXPECT_EQ(reread.ReadSections(), QStringList({ QStringLiteral("Ace"), QString() }));
-    EXPECT_EQ(reread.ReadString(QString(), QStringLiteral("Intentos"), QString()), u"2");
+    EXPECT_EQ(reread.readSections(), QStringList({ QStringLiteral("Ace"), QString() }));
+    EXPECT_EQ(reread.readString(QString(), QStringLiteral("Intentos"), QString()), u"2");
 }
 
 TEST(MemIniFileWrite, TextsBeyondAsciiAndLoneSurrogatesKeepTheirBytes)
@@ -168,8 +168,8 @@ TEST(MemIniFileWrite, TextsBeyondAsciiAndLoneSurrogatesKeepTheirBytes)
     const QString loneLow { pair[1] };
     const QString name = loneLow + QChar(0xE9) + pair + loneHigh;
     MemIniFile copy = MemIniFile::fromBytes(QByteArray());
-    copy.WriteString(name, loneHigh, pair + u'x' + loneLow);
-    copy.WriteString(QString(QChar(0x5C71)), QStringLiteral("Tiempo"), loneLow + loneHigh);
+    copy.writeString(name, loneHigh, pair + u'x' + loneLow);
+    copy.writeString(QString(QChar(0x5C71)), QStringLiteral("Tiempo"), loneLow + loneHigh);
     EXPECT_EQ(copy.toBytes(),
         Bom
             + "[?\xC3\xA9\xF0\x9F\x83\x8F?]\r\n?=\xF0\x9F\x83\x8Fx?\r\n\r\n"
@@ -179,7 +179,7 @@ TEST(MemIniFileWrite, TextsBeyondAsciiAndLoneSurrogatesKeepTheirBytes)
 TEST(MemIniFileWrite, ErasingTheLastSectionLeavesTheMarkAlone)
 {
     MemIniFile copy = MemIniFile::fromBytes("[Ace]\r\nx=1\r\n");
-    copy.EraseSection(QStringLiteral("ACE"));
+    copy.eraseSection(QStringLiteral("ACE"));
     EXPECT_EQ(copy.toBytes(), Bom);
 }
 
@@ -190,8 +190,8 @@ TEST(MemIniFileWrite, ErasingASectionAmongLongOnesKeepsTheOthersWhole)
     MemIniFile copy
         = MemIniFile::fromBytes("[A]\r\na=1\r\nb=2\r\nc=3\r\n[B]\r\nd=4\r\ne=5\r\nf=6\r\n"
                                 "[C]\r\ng=7\r\nh=8\r\ni=9\r\n");
-    copy.EraseSection(QStringLiteral("a"));
-    copy.EraseSection(QStringLiteral("C"));
+    copy.eraseSection(QStringLiteral("a"));
+    copy.eraseSection(QStringLiteral("C"));
     EXPECT_EQ(copy.toBytes(), Bom + "[B]\r\nd=4\r\ne=5\r\nf=6\r\n\r\n");
 }
 
@@ -199,15 +199,15 @@ TEST(MemIniFileLookup, TheLastMatchWinsIgnoringCase)
 {
     MemIniFile copy = MemIniFile::fromBytes(
         "[Ace]\r\nIntentos=1\r\n[Bob]\r\nIntentos=7\r\n[ACE]\r\nIntentos=2\r\nintentos=3\r\n");
-    EXPECT_EQ(copy.ReadString(QStringLiteral("ace"), QStringLiteral("INTENTOS"), QString()), u"3");
+    EXPECT_EQ(copy.readString(QStringLiteral("ace"), QStringLiteral("INTENTOS"), QString()), u"3");
 
-    copy.EraseSection(QStringLiteral("Ace"));
-    EXPECT_EQ(copy.ReadSections(), QStringList({ QStringLiteral("Ace"), QStringLiteral("Bob") }));
-    EXPECT_EQ(copy.ReadString(QStringLiteral("ace"), QStringLiteral("Intentos"), QString()), u"1");
-    EXPECT_EQ(copy.ReadString(QStringLiteral("bob"), QStringLiteral("Intentos"), QString()), u"7");
+    copy.eraseSection(QStringLiteral("Ace"));
+    EXPECT_EQ(copy.readSections(), QStringList({ QStringLiteral("Ace"), QStringLiteral("Bob") }));
+    EXPECT_EQ(copy.readString(QStringLiteral("ace"), QStringLiteral("Intentos"), QString()), u"1");
+    EXPECT_EQ(copy.readString(QStringLiteral("bob"), QStringLiteral("Intentos"), QString()), u"7");
 
     // Positions moved by the erase must still lead to the right section.
-    copy.WriteString(QStringLiteral("BOB"), QStringLiteral("Intentos"), QStringLiteral("8"));
+    copy.writeString(QStringLiteral("BOB"), QStringLiteral("Intentos"), QStringLiteral("8"));
     EXPECT_EQ(copy.toBytes(), Bom + "[Ace]\r\nIntentos=1\r\n\r\n[Bob]\r\nIntentos=8\r\n\r\n");
 }
 
@@ -219,7 +219,7 @@ TEST(MemIniFileLookup, AnswersStayTheSameOverManyLookups)
         "[Ace]\r\nIntentos=1\r\n[Bob]\r\nIntentos=7\r\n[ACE]\r\nIntentos=2\r\n");
     // Each name is a new string, so no answer comes from the lookup before.
     const auto read = [&](const char *name) {
-        return copy.ReadString(
+        return copy.readString(
             QString::fromUtf8(name), QStringLiteral("Intentos"), QStringLiteral("none"));
     };
     for (int round = 0; round < Rounds; ++round) {
@@ -229,15 +229,15 @@ TEST(MemIniFileLookup, AnswersStayTheSameOverManyLookups)
         EXPECT_EQ(read("Cid"), u"none");
     }
 
-    copy.WriteString(QStringLiteral("Cid"), QStringLiteral("Intentos"), QStringLiteral("4"));
-    copy.WriteString(QStringLiteral("aCe"), QStringLiteral("Intentos"), QStringLiteral("5"));
+    copy.writeString(QStringLiteral("Cid"), QStringLiteral("Intentos"), QStringLiteral("4"));
+    copy.writeString(QStringLiteral("aCe"), QStringLiteral("Intentos"), QStringLiteral("5"));
     EXPECT_EQ(read("CID"), u"4");
     EXPECT_EQ(copy.toBytes(),
         Bom
             + "[Ace]\r\nIntentos=1\r\n\r\n[Bob]\r\nIntentos=7\r\n\r\n[ACE]\r\nIntentos=5\r\n\r\n"
               "[Cid]\r\nIntentos=4\r\n\r\n");
 
-    copy.EraseSection(QStringLiteral("ace"));
+    copy.eraseSection(QStringLiteral("ace"));
     for (int round = 0; round < Rounds; ++round) {
         SCOPED_TRACE(round);
         EXPECT_EQ(read("ace"), u"1");
@@ -265,7 +265,7 @@ TEST_P(LookupMiss, GivesTheDefault)
 {
     const MemIniFile copy
         = MemIniFile::fromBytes("[Ace]\r\nfree text\r\nIntentos=1\r\n[Straße]\r\nx=1\r\n");
-    EXPECT_EQ(copy.ReadString(QString::fromUtf8(GetParam().section),
+    EXPECT_EQ(copy.readString(QString::fromUtf8(GetParam().section),
                   QString::fromUtf8(GetParam().key), QStringLiteral("none")),
         u"none")
         << GetParam().description;
@@ -284,7 +284,7 @@ TEST(MemIniFileLookup, NonAsciiLettersMatchInAnyCase)
     const MemIniFile copy
         = MemIniFile::fromBytes(QStringLiteral("[émile straße \U00010428]\r\nx=1\r\n").toUtf8());
     EXPECT_EQ(
-        copy.ReadString(QStringLiteral("ÉMILE STRAßE \U00010400"), QStringLiteral("X"), QString()),
+        copy.readString(QStringLiteral("ÉMILE STRAßE \U00010400"), QStringLiteral("X"), QString()),
         u"1");
 }
 
@@ -316,8 +316,8 @@ protected:
 TEST_F(MemIniFileOnDisk, MissingFileGivesAnEmptyCopyAndSavesTheMark)
 {
     MemIniFile copy(fileName());
-    EXPECT_TRUE(copy.ReadSections().isEmpty());
-    copy.UpdateFile();
+    EXPECT_TRUE(copy.readSections().isEmpty());
+    copy.updateFile();
     EXPECT_EQ(TempFolder::read(fileName()), Bom);
 }
 
@@ -351,9 +351,9 @@ TEST_F(MemIniFileOnDisk, UnwritableFolderRaisesTheWriteError)
     TempFolder::write(m_folder.path(QStringLiteral("Brivando")), "not a folder");
     const QString inside = m_folder.path(QStringLiteral("Brivando/Historial.dat"));
     MemIniFile copy(inside);
-    copy.WriteString(QStringLiteral("Ace"), QStringLiteral("Intentos"), QStringLiteral("1"));
+    copy.writeString(QStringLiteral("Ace"), QStringLiteral("Intentos"), QStringLiteral("1"));
     try {
-        copy.UpdateFile();
+        copy.updateFile();
         FAIL() << "the write was reported as done";
     } catch (const FileWriteError &error) {
         EXPECT_TRUE(
@@ -366,12 +366,12 @@ TEST_F(MemIniFileOnDisk, FailedWriteLeavesThePreviousFileWhole)
     const QByteArray good = Bom + "[Ace]\r\nTiempo=03:07\r\nIntentos=12\r\n\r\n";
     TempFolder::write(fileName(), good);
     MemIniFile copy(fileName());
-    copy.WriteString(QStringLiteral("A much longer name than fits"), QStringLiteral("Intentos"),
+    copy.writeString(QStringLiteral("A much longer name than fits"), QStringLiteral("Intentos"),
         QStringLiteral("1"));
     {
         const FileSizeLimit limit(good.size());
         try {
-            copy.UpdateFile();
+            copy.updateFile();
             ADD_FAILURE() << "a cut-off write was reported as done";
         } catch (const FileWriteError &error) {
             EXPECT_TRUE(error.message().endsWith(QStringLiteral("File too large"))) << error.what();
@@ -398,18 +398,18 @@ TEST_F(MemIniFileOnDisk, FileOfManyPiecesIsWrittenWholeOrNotAtAll)
         before += entry(number++);
     TempFolder::write(fileName(), before);
     MemIniFile copy(fileName());
-    copy.WriteString(QStringLiteral("Bob"), QString(QChar(0xD800)), QStringLiteral("2"));
+    copy.writeString(QStringLiteral("Bob"), QString(QChar(0xD800)), QStringLiteral("2"));
     const QByteArray after = before + "[Bob]\r\n?=2\r\n\r\n";
 
     {
         const FileSizeLimit limit(MemIniFile::WritePieceBytes + 1);
-        EXPECT_THROW(copy.UpdateFile(), FileWriteError);
+        EXPECT_THROW(copy.updateFile(), FileWriteError);
     }
     // Compared as truth values: a difference would print megabytes.
     EXPECT_TRUE(TempFolder::read(fileName()) == before);
     EXPECT_EQ(folderEntries(), QStringList { QStringLiteral("Historial.dat") });
 
-    copy.UpdateFile();
+    copy.updateFile();
     const QByteArray written = TempFolder::read(fileName());
     EXPECT_EQ(written.size(), after.size());
     EXPECT_TRUE(written == after);
@@ -421,9 +421,9 @@ TEST_F(MemIniFileOnDisk, UnreadableBytesAreKeptBesideBeforeTheSave)
     const QByteArray unreadable = "[Ace]\r\nIntentos=\xFF\xFE\r\n";
     TempFolder::write(fileName(), unreadable);
     MemIniFile copy(fileName());
-    EXPECT_TRUE(copy.ReadSections().isEmpty());
-    copy.WriteString(QStringLiteral("Bob"), QStringLiteral("Intentos"), QStringLiteral("2"));
-    copy.UpdateFile();
+    EXPECT_TRUE(copy.readSections().isEmpty());
+    copy.writeString(QStringLiteral("Bob"), QStringLiteral("Intentos"), QStringLiteral("2"));
+    copy.updateFile();
 
     EXPECT_EQ(TempFolder::read(fileName()), Bom + "[Bob]\r\nIntentos=2\r\n\r\n");
     const QStringList kept = QDir(m_folder.path()).entryList({ QStringLiteral("*.unreadable-*") });
@@ -449,7 +449,7 @@ TEST_F(MemIniFileOnDisk, KeptFilesAreNeverOverwritten)
         earlier.append(name);
     }
     MemIniFile copy(fileName());
-    copy.UpdateFile();
+    copy.updateFile();
 
     for (const QString &name : earlier)
         EXPECT_EQ(TempFolder::read(name), QByteArray("earlier"));
@@ -466,7 +466,7 @@ TEST_F(MemIniFileOnDisk, SaveFailsWhenTheUnreadableBytesCannotBeKept)
     MemIniFile copy(fileName());
     {
         const FileSizeLimit limit(4);
-        EXPECT_THROW(copy.UpdateFile(), FileWriteError);
+        EXPECT_THROW(copy.updateFile(), FileWriteError);
     }
     EXPECT_EQ(TempFolder::read(fileName()), unreadable);
 }
@@ -490,7 +490,7 @@ TEST_P(OddFileInPlace, IsNeitherReadNorWrittenAndNothingHangs)
 
     MemIniFile copy = MemIniFile::fromBytes("[Ace]\r\nx=1\r\n", fileName());
     try {
-        copy.UpdateFile();
+        copy.updateFile();
         ADD_FAILURE() << "it was written";
     } catch (const FileWriteError &error) {
         EXPECT_EQ(error.message().toStdString(),
@@ -511,9 +511,9 @@ TEST_F(MemIniFileOnDisk, LinkToARegularFileIsFollowedAndStaysALink)
     TempFolder::write(target, "[Ace]\r\nx=1\r\n");
     ASSERT_TRUE(QFile::link(target, fileName()));
     MemIniFile copy(fileName());
-    EXPECT_EQ(copy.ReadString(QStringLiteral("Ace"), QStringLiteral("x"), QString()), u"1");
-    copy.WriteString(QStringLiteral("Bob"), QStringLiteral("y"), QStringLiteral("2"));
-    copy.UpdateFile();
+    EXPECT_EQ(copy.readString(QStringLiteral("Ace"), QStringLiteral("x"), QString()), u"1");
+    copy.writeString(QStringLiteral("Bob"), QStringLiteral("y"), QStringLiteral("2"));
+    copy.updateFile();
     EXPECT_TRUE(QFileInfo(fileName()).isSymLink());
     EXPECT_EQ(TempFolder::read(target), Bom + "[Ace]\r\nx=1\r\n\r\n[Bob]\r\ny=2\r\n\r\n");
 }
@@ -522,10 +522,10 @@ TEST_F(MemIniFileOnDisk, FolderThatRefusesNewFilesGetsTheWriteInPlace)
 {
     TempFolder::write(fileName(), "[Ace]\r\nx=1\r\n");
     MemIniFile copy(fileName());
-    copy.WriteString(QStringLiteral("Bob"), QStringLiteral("y"), QStringLiteral("2"));
+    copy.writeString(QStringLiteral("Bob"), QStringLiteral("y"), QStringLiteral("2"));
     {
         const RefusingFolder refusing(m_folder.path());
-        copy.UpdateFile();
+        copy.updateFile();
     }
     EXPECT_EQ(TempFolder::read(fileName()), Bom + "[Ace]\r\nx=1\r\n\r\n[Bob]\r\ny=2\r\n\r\n");
     EXPECT_EQ(folderEntries(), QStringList { QStringLiteral("Historial.dat") });
@@ -537,11 +537,11 @@ TEST_F(MemIniFileOnDisk, FolderThatRefusesNewFilesAndAFileThatRefusesWritesFail)
     TempFolder::write(fileName(), good);
     QFile::setPermissions(fileName(), QFileDevice::ReadOwner);
     MemIniFile copy(fileName());
-    copy.WriteString(QStringLiteral("Bob"), QStringLiteral("y"), QStringLiteral("2"));
+    copy.writeString(QStringLiteral("Bob"), QStringLiteral("y"), QStringLiteral("2"));
     {
         const RefusingFolder refusing(m_folder.path());
         try {
-            copy.UpdateFile();
+            copy.updateFile();
             ADD_FAILURE() << "the write was reported as done";
         } catch (const FileWriteError &error) {
             // Qt checks first whether the file may be written, which stops an ordinary user;

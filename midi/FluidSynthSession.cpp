@@ -148,6 +148,8 @@ bool FluidSynthSession::loadSoundFont()
         m_soundFontId = m_fluid->fluid_synth_sfload(
             m_synth, QFile::encodeName(candidate).constData(), KeepPresets);
         if (m_soundFontId != FLUID_FAILED) {
+            m_soundFontIdentity = KnownLoudness::identity(candidate, m_fluid->fluid_version_str());
+            m_knownLoudness = KnownLoudness::shipped(m_soundFontIdentity);
             return true;
         }
     }
@@ -176,22 +178,41 @@ void FluidSynthSession::carryOut(const Request &request, const Overtaken &overta
 const QByteArray *FluidSynthSession::song(const Request &request)
 {
     if (m_songOpening != request.openings) {
-        m_song = SongFile::read(request.path);
+        readSong(request.path);
         m_songOpening = request.openings;
-        if (m_song) {
-            m_songFacts = MidiChannelScan::scan(*m_song);
-        }
-        if (m_song && !m_songFacts.advancesTime) {
-            m_song.reset();
-        }
     }
     return m_song ? &*m_song : nullptr;
 }
 
-// False when a newer request came while the song was measured.
+void FluidSynthSession::readSong(const QString &path)
+{
+    m_song = SongFile::read(path);
+    if (m_song) {
+        m_songFacts = MidiChannelScan::scan(*m_song);
+    }
+    if (m_song && !m_songFacts.advancesTime) {
+        m_song.reset();
+    }
+}
+
+std::optional<float> FluidSynthSession::measureLoudness(const QString &path)
+{
+    readSong(path);
+    m_songOpening = 0; // read for no request
+    if (!m_synth || !m_song) {
+        return std::nullopt;
+    }
+    return measureLoudness(*m_song, [] { return false; });
+}
+
+// A song the build measured (KnownLoudness) sounds at once; any other is measured first. False
+// when a newer request came while the song was measured.
 bool FluidSynthSession::startSong(const QByteArray &song, const Overtaken &overtaken)
 {
-    const std::optional<float> loudness = measureLoudness(song, overtaken);
+    std::optional<float> loudness = m_knownLoudness.of(song);
+    if (!loudness) {
+        loudness = measureLoudness(song, overtaken);
+    }
     if (!loudness) {
         return false;
     }

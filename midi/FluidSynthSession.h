@@ -1,5 +1,6 @@
 #pragma once
 
+#include "KnownLoudness.h"
 #include "LoudnessAnalysis.h"
 #include "LoudnessLeveller.h"
 #include "MidiChannelScan.h"
@@ -23,7 +24,8 @@
 struct FluidSynthLibrary;
 
 // FluidSynth for FluidSynthPlayer: the synthesiser, its General MIDI sound font, the song that
-// plays in a gapless loop at its measured loudness (LoudnessAnalysis), and the audio driver.
+// plays in a gapless loop at its measured loudness (LoudnessAnalysis, or KnownLoudness for the
+// songs the build measured), and the audio driver.
 // Every call but the constructor and renderFrames() comes from the worker's thread. FluidSynth
 // itself is loaded by setUp() (see FluidSynthLibrary); without it, or without a sound font, the
 // session stays silent.
@@ -58,9 +60,17 @@ public:
     // Output::Memory, once set up and every request carried out: frames of stereo audio.
     void renderFrames(float *left, float *right, int frames);
 
+    // For the table of known loudness, on the thread that set the session up and with no
+    // request carried out: the song's loudness measured as before it plays (nothing for a file
+    // that cannot be played), and what the measure depends on besides the song (see
+    // KnownLoudness::identity()).
+    std::optional<float> measureLoudness(const QString &path);
+    QByteArray soundFontIdentity() const { return m_soundFontIdentity; }
+
 private:
     bool loadSoundFont();
     const QByteArray *song(const Request &request);
+    void readSong(const QString &path);
     bool startSong(const QByteArray &song, const Overtaken &overtaken);
     void resetSynthForSong();
     void resetWithoutInstruments();
@@ -101,6 +111,8 @@ private:
     // m_renderMutex.
     std::optional<LoudnessAnalysis> m_analysis;
     int m_soundFontId = -1; // none loaded
+    QByteArray m_soundFontIdentity;
+    KnownLoudness m_knownLoudness; // for the sound font loaded
     double m_reverbLevel = 0.0;
     double m_chorusLevel = 0.0;
     std::uint64_t m_songOpening = 0; // the opening m_song was read for; 0 for none

@@ -13,6 +13,7 @@ struct FluidSynthLibrary
 {
 #define BRIVANDO_FLUIDSYNTH_FUNCTIONS(X)                                                           \
     X(fluid_set_log_function)                                                                      \
+    X(fluid_version_str)                                                                           \
     X(new_fluid_settings)                                                                          \
     X(delete_fluid_settings)                                                                       \
     X(fluid_settings_setint)                                                                       \

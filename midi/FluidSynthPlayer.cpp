@@ -1,6 +1,7 @@
 #include "FluidSynthPlayer.h"
 
 #include "FluidSynthSession.h"
+#include "SongFile.h"
 
 FluidSynthPlayer::FluidSynthPlayer(Output output, const QString &soundFontFolder)
     : m_session(std::make_shared<FluidSynthSession>(output, soundFontFolder))
@@ -11,7 +12,7 @@ FluidSynthPlayer::~FluidSynthPlayer() = default;
 
 bool FluidSynthPlayer::open(const QString &path)
 {
-    if (!FluidSynthSession::looksLikeASong(path)) {
+    if (!SongFile::looksLikeASong(path)) {
         return false;
     }
     m_worker.open(path);

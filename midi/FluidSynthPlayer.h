@@ -28,8 +28,8 @@ class FluidSynthSession;
 // nothing: the messages of FluidSynth and libasound go to the "brivando.fluidsynth" logging
 // category, off by default. FluidSynth itself is loaded by the worker (see FluidSynthLibrary).
 //
-// The worker and its waits are LatestRequestWorker's; everything FluidSynth is
-// FluidSynthSession's.
+// The worker and its waits are LatestRequestWorker's; what makes a file a song is SongFile's;
+// everything FluidSynth is FluidSynthSession's.
 class FluidSynthPlayer : public MidiBackend
 {
 public:

@@ -4,8 +4,8 @@
 #include "FluidSynthLog.h"
 #include "FluidSynthPlayer.h"
 #include "LoudnessLeveller.h"
-#include "LoudnessMeter.h"
 #include "MidiChannelScan.h"
+#include "SongFile.h"
 #include "SongPasses.h"
 
 #include <QDir>
@@ -36,12 +36,8 @@ const QString ThreadsOfThisProcess = QStringLiteral("/proc/self/task/%1");
 constexpr std::array PreferredSoundFonts { "default-GM.sf2", "FluidR3_GM.sf2" };
 const QString SoundFontPattern = QStringLiteral("*.sf2");
 
-constexpr QByteArrayView MidiFileSignature = "MThd";
-constexpr int LoopForever = -1;
 constexpr int AllChannels = -1;
 constexpr int AllEffectGroups = -1;
-constexpr int Off = 0;
-constexpr int On = 1;
 constexpr int FirstEffectGroup = 0;
 constexpr int KeepPresets = 0;
 constexpr int DefaultProgram = 0;
@@ -67,15 +63,6 @@ void routeLibraryMessages(const FluidSynthLibrary &fluid)
         fluid.snd_lib_error_set_handler(ignoreAlsaError);
     });
 }
-
-// A song's loudness is measured on excerpts spread over it, rendered at full speed before it
-// plays: a quiet introduction, a loud refrain and a soft ending each count, in a few dozen
-// milliseconds of rendering.
-constexpr int LoudnessExcerpts = 4;
-constexpr double LoudnessExcerptSeconds = 4.0;
-constexpr int AnalysisBlockFrames = 4096; // rendered at a time, between looks for new requests
-// The first block rendered loads the song; FluidSynth's player runs once every 64 frames.
-constexpr int LoadingFrames = 64;
 
 void setUnlessSet(const char *name, const char *value)
 {
@@ -109,29 +96,6 @@ QStringList soundFontCandidates(const QString &folder)
     return candidates;
 }
 
-bool startsAsMidiFile(QFile &file)
-{
-    return file.read(MidiFileSignature.size()) == MidiFileSignature;
-}
-
-// The whole song, read again on the worker: the file may have changed since it was opened.
-// Nothing for a file that cannot be played.
-std::optional<QByteArray> readSong(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > FluidSynthPlayer::MaxSongBytes
-        || !startsAsMidiFile(file) || !file.seek(0)) {
-        return std::nullopt;
-    }
-    QByteArray song = file.read(FluidSynthPlayer::MaxSongBytes + 1);
-    if (song.size() > FluidSynthPlayer::MaxSongBytes) {
-        return std::nullopt;
-    }
-    // The read reserved room for the largest song.
-    song.squeeze();
-    return song;
-}
-
 } // namespace
 
 FluidSynthSession::FluidSynthSession(Output output, const QString &soundFontFolder)
@@ -142,16 +106,6 @@ FluidSynthSession::FluidSynthSession(Output output, const QString &soundFontFold
     if (output == Output::SoundServer) {
         nameTheStreamInTheEnvironment();
     }
-}
-
-bool FluidSynthSession::looksLikeASong(const QString &path)
-{
-    const QFileInfo info(path);
-    if (!info.isFile() || info.size() > FluidSynthPlayer::MaxSongBytes) {
-        return false;
-    }
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) && startsAsMidiFile(file);
 }
 
 bool FluidSynthSession::setUp()
@@ -194,6 +148,8 @@ bool FluidSynthSession::loadSoundFont()
         m_soundFontId = m_fluid->fluid_synth_sfload(
             m_synth, QFile::encodeName(candidate).constData(), KeepPresets);
         if (m_soundFontId != FLUID_FAILED) {
+            m_soundFontIdentity = KnownLoudness::identity(candidate, m_fluid->fluid_version_str());
+            m_knownLoudness = KnownLoudness::shipped(m_soundFontIdentity);
             return true;
         }
     }
@@ -222,22 +178,41 @@ void FluidSynthSession::carryOut(const Request &request, const Overtaken &overta
 const QByteArray *FluidSynthSession::song(const Request &request)
 {
     if (m_songOpening != request.openings) {
-        m_song = readSong(request.path);
+        readSong(request.path);
         m_songOpening = request.openings;
-        if (m_song) {
-            m_songFacts = MidiChannelScan::scan(*m_song);
-        }
-        if (m_song && !m_songFacts.advancesTime) {
-            m_song.reset();
-        }
     }
     return m_song ? &*m_song : nullptr;
 }
 
-// False when a newer request came while the song was measured.
+void FluidSynthSession::readSong(const QString &path)
+{
+    m_song = SongFile::read(path);
+    if (m_song) {
+        m_songFacts = MidiChannelScan::scan(*m_song);
+    }
+    if (m_song && !m_songFacts.advancesTime) {
+        m_song.reset();
+    }
+}
+
+std::optional<float> FluidSynthSession::measureLoudness(const QString &path)
+{
+    readSong(path);
+    m_songOpening = 0; // read for no request
+    if (!m_synth || !m_song) {
+        return std::nullopt;
+    }
+    return measureLoudness(*m_song, [] { return false; });
+}
+
+// A song the build measured (KnownLoudness) sounds at once; any other is measured first. False
+// when a newer request came while the song was measured.
 bool FluidSynthSession::startSong(const QByteArray &song, const Overtaken &overtaken)
 {
-    const std::optional<float> loudness = measureLoudness(song, overtaken);
+    std::optional<float> loudness = m_knownLoudness.of(song);
+    if (!loudness) {
+        loudness = measureLoudness(song, overtaken);
+    }
     if (!loudness) {
         return false;
     }
@@ -279,83 +254,46 @@ void FluidSynthSession::resetWithoutInstruments()
     m_fluid->fluid_synth_set_bank_offset(m_synth, m_soundFontId, NoBankOffset);
 }
 
-// How loud the song is, from excerpts rendered ahead on this thread; nothing when a newer
-// request came meanwhile.
+// How loud the song is, measured on this thread; nothing when a newer request came meanwhile.
+// The output takes its turns between the blocks of the measure, and hears silence.
 std::optional<float> FluidSynthSession::measureLoudness(
     const QByteArray &song, const Overtaken &overtaken)
 {
-    LoudnessMeter meter(FluidSynthPlayer::SampleRate);
-    fluid_player_t *player = startAnalysis(song);
-    const bool finished = !player || renderExcerpts(player, meter, overtaken);
-    endAnalysis(player);
+    startAnalysis(song);
+    bool finished = renderAnalysisBlock();
+    while (!finished && !overtaken()) {
+        finished = renderAnalysisBlock();
+    }
+    const float loudness = endAnalysis();
     if (!finished) {
         return std::nullopt;
     }
-    return meter.loudness();
+    return loudness;
 }
 
-fluid_player_t *FluidSynthSession::startAnalysis(const QByteArray &song)
+void FluidSynthSession::startAnalysis(const QByteArray &song)
 {
     std::lock_guard lock(m_renderMutex);
-    m_analysing = true;
     resetSynthForSong();
-    // The effects change the loudness little and would cost as much as the voices; reading the
-    // samples without interpolation changes it by thousandths of a decibel and saves a sixth.
-    // The first sound waits for this measure.
-    m_fluid->fluid_synth_reverb_on(m_synth, AllEffectGroups, Off);
-    m_fluid->fluid_synth_chorus_on(m_synth, AllEffectGroups, Off);
-    m_fluid->fluid_synth_set_interp_method(m_synth, AllChannels, FLUID_INTERP_NONE);
-    fluid_player_t *player = m_fluid->new_fluid_player(m_synth);
-    if (player) {
-        m_fluid->fluid_player_add_mem(player, song.constData(), static_cast<size_t>(song.size()));
-        m_fluid->fluid_player_play(player);
-    }
-    return player;
+    m_analysis.emplace(*m_fluid, m_synth, song);
 }
 
-// False when a newer request came.
-bool FluidSynthSession::renderExcerpts(
-    fluid_player_t *player, LoudnessMeter &meter, const Overtaken &overtaken)
-{
-    std::array<float, AnalysisBlockFrames> left {}, right {};
-    const auto renderBlock = [&](int frames) {
-        std::lock_guard lock(m_renderMutex);
-        m_fluid->fluid_synth_write_float(m_synth, frames, left.data(), 0, 1, right.data(), 0, 1);
-    };
-    renderBlock(LoadingFrames);
-    const int totalTicks = m_fluid->fluid_player_get_total_ticks(player);
-    if (totalTicks <= 0) {
-        return true; // nothing to play, as the player will find
-    }
-    // Looping, the player never runs out of music before an excerpt ends.
-    m_fluid->fluid_player_set_loop(player, LoopForever);
-    const int excerptFrames = int(LoudnessExcerptSeconds * FluidSynthPlayer::SampleRate);
-    for (int excerpt = 0; excerpt < LoudnessExcerpts; ++excerpt) {
-        if (excerpt > 0) {
-            m_fluid->fluid_player_seek(
-                player, int(static_cast<long long>(totalTicks) * excerpt / LoudnessExcerpts));
-        }
-        for (int done = 0; done < excerptFrames; done += AnalysisBlockFrames) {
-            if (overtaken()) {
-                return false;
-            }
-            renderBlock(AnalysisBlockFrames);
-            meter.add(left.data(), right.data(), AnalysisBlockFrames);
-        }
-    }
-    return true;
-}
-
-void FluidSynthSession::endAnalysis(fluid_player_t *player)
+// True once the measure is finished.
+bool FluidSynthSession::renderAnalysisBlock()
 {
     std::lock_guard lock(m_renderMutex);
-    deleteFluidPlayer(player);
-    // The output never heard these voices, so they may end without a fade.
+    m_analysis->renderNextBlock();
+    return m_analysis->finished();
+}
+
+float FluidSynthSession::endAnalysis()
+{
+    std::lock_guard lock(m_renderMutex);
+    const float loudness = m_analysis->loudness();
+    m_analysis.reset();
+    // The output never heard the measure's voices, so they may end without a fade.
     resetWithoutInstruments();
-    m_fluid->fluid_synth_reverb_on(m_synth, AllEffectGroups, On);
-    m_fluid->fluid_synth_chorus_on(m_synth, AllEffectGroups, On);
-    m_fluid->fluid_synth_set_interp_method(m_synth, AllChannels, FLUID_INTERP_DEFAULT);
-    m_analysing = false;
+    return loudness;
 }
 
 void FluidSynthSession::silence()
@@ -370,15 +308,10 @@ void FluidSynthSession::silence()
 
 void FluidSynthSession::deletePlayer()
 {
-    deleteFluidPlayer(m_player);
-    m_player = nullptr;
-}
-
-void FluidSynthSession::deleteFluidPlayer(fluid_player_t *player)
-{
-    if (player) {
-        m_fluid->fluid_player_stop(player);
-        m_fluid->delete_fluid_player(player);
+    if (m_player) {
+        m_fluid->fluid_player_stop(m_player);
+        m_fluid->delete_fluid_player(m_player);
+        m_player = nullptr;
     }
 }
 
@@ -463,7 +396,7 @@ int FluidSynthSession::renderForDriver(
 void FluidSynthSession::render(float *left, float *right, int frames)
 {
     std::lock_guard lock(m_renderMutex);
-    if (m_analysing) {
+    if (m_analysis) {
         std::fill_n(left, frames, 0.0F);
         std::fill_n(right, frames, 0.0F);
         return;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "KnownLoudness.h"
+#include "LoudnessAnalysis.h"
 #include "LoudnessLeveller.h"
 #include "MidiChannelScan.h"
 #include "PlayerSession.h"
@@ -19,14 +21,23 @@
 
 #include <sys/types.h>
 
-class FluidSynthLibrary;
-class LoudnessMeter;
+struct FluidSynthLibrary;
 
 // FluidSynth for FluidSynthPlayer: the synthesiser, its General MIDI sound font, the song that
-// plays in a gapless loop at its measured loudness, and the audio driver. Every call but the
-// constructor, looksLikeASong() and renderFrames() comes from the worker's thread. FluidSynth
+// plays in a gapless loop at its measured loudness (LoudnessAnalysis, or KnownLoudness for the
+// songs the build measured), and the audio driver.
+// Every call but the constructor and renderFrames() comes from the worker's thread. FluidSynth
 // itself is loaded by setUp() (see FluidSynthLibrary); without it, or without a sound font, the
 // session stays silent.
+//
+// Two threads use the synthesiser: the worker, which changes songs and measures them, and the
+// audio driver's, which renders. They take turns under m_renderMutex: every render, and every
+// change to the player, the channels and the effects, holds it (a song deleted while the audio
+// thread renders it corrupts FluidSynth's memory). While a song's loudness is measured
+// (m_analysis), the synthesiser renders for the measure and the output hears silence; the
+// worker lets go of the lock between the measure's blocks, so the output never waits long.
+// Opening and closing the output never hold it: the driver's thread needs it to finish a
+// period.
 class FluidSynthSession : public PlayerSession
 {
 public:
@@ -37,10 +48,6 @@ public:
 
     FluidSynthSession(const FluidSynthSession &) = delete;
     FluidSynthSession &operator=(const FluidSynthSession &) = delete;
-
-    // Any thread: a regular file of a song's size that begins as a standard MIDI file; nothing
-    // more is read.
-    static bool looksLikeASong(const QString &path);
 
     bool setUp() override;
     void carryOut(const Request &request, const Overtaken &overtaken) override;
@@ -53,19 +60,26 @@ public:
     // Output::Memory, once set up and every request carried out: frames of stereo audio.
     void renderFrames(float *left, float *right, int frames);
 
+    // For the table of known loudness, on the thread that set the session up and with no
+    // request carried out: the song's loudness measured as before it plays (nothing for a file
+    // that cannot be played), and what the measure depends on besides the song (see
+    // KnownLoudness::identity()).
+    std::optional<float> measureLoudness(const QString &path);
+    QByteArray soundFontIdentity() const { return m_soundFontIdentity; }
+
 private:
     bool loadSoundFont();
     const QByteArray *song(const Request &request);
+    void readSong(const QString &path);
     bool startSong(const QByteArray &song, const Overtaken &overtaken);
     void resetSynthForSong();
     void resetWithoutInstruments();
     std::optional<float> measureLoudness(const QByteArray &song, const Overtaken &overtaken);
-    fluid_player_t *startAnalysis(const QByteArray &song);
-    bool renderExcerpts(fluid_player_t *player, LoudnessMeter &meter, const Overtaken &overtaken);
-    void endAnalysis(fluid_player_t *player);
+    void startAnalysis(const QByteArray &song);
+    bool renderAnalysisBlock();
+    float endAnalysis();
     void silence();
     void deletePlayer();
-    void deleteFluidPlayer(fluid_player_t *player);
     void setEffectLevels(double reverb, double chorus);
     void openAudioOutput();
     bool audioOutputHasStopped() const;
@@ -77,9 +91,7 @@ private:
     const Output m_output;
     const QString m_soundFontFolder;
 
-    // Rendering and every change to the player, the channels and the effects take turns: a
-    // song deleted while the audio thread renders it corrupts FluidSynth's memory.
-    std::mutex m_renderMutex;
+    std::mutex m_renderMutex; // the turns of the worker and the output, above
 
     // Owned by the worker; render() uses m_fluid and m_synth only once the worker has set
     // them up.
@@ -95,10 +107,12 @@ private:
     fluid_player_t *m_player = nullptr; // guarded by m_renderMutex
     std::unique_ptr<SongPasses> m_passes; // m_player's; guarded by m_renderMutex
     LoudnessLeveller m_leveller; // guarded by m_renderMutex
-    // While a song's loudness is measured the synthesiser renders for the measure, and the
-    // output hears silence. Guarded by m_renderMutex.
-    bool m_analysing = false;
+    // Set while a song's loudness is measured: the output hears silence. Guarded by
+    // m_renderMutex.
+    std::optional<LoudnessAnalysis> m_analysis;
     int m_soundFontId = -1; // none loaded
+    QByteArray m_soundFontIdentity;
+    KnownLoudness m_knownLoudness; // for the sound font loaded
     double m_reverbLevel = 0.0;
     double m_chorusLevel = 0.0;
     std::uint64_t m_songOpening = 0; // the opening m_song was read for; 0 for none

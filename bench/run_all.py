@@ -77,6 +77,9 @@ def main():
     build = os.path.relpath(os.path.abspath(sys.argv[1]), ROOT)
     gate = "--gate" in sys.argv[2:]
     rows, failed = [], []
+    # A build just made leaves hundreds of megabytes for the disk to write; the first timings
+    # would wait on it.
+    os.sync()
     for name, command in benchmarks(build, gate):
         checks, ended_well = run(name, command)
         if not ended_well and not any(check["verdict"] == "MISSED" for check in checks):

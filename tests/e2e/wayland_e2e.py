@@ -26,8 +26,20 @@ import time
 TITLE = "Brivando"
 SOCKET = "brivando-test"
 START_TIMEOUT = 20
-# Long enough for the clock to tick and the start-up song to be opened.
+# The program stays up until its clock has shown this many seconds: long enough for the clock
+# to tick and the start-up song to be opened.
 STAY_UP_SECONDS = 3
+# weston's desktop shell fades a new window in (and zooms it) over a few hundred milliseconds:
+# a screenshot taken then shows the frame blended with the desktop behind it. With the
+# animations off, every screenshot shows the window as the program drew it.
+WESTON_CONFIG = """[core]
+idle-time=0
+[shell]
+animation=none
+close-animation=none
+startup-animation=none
+focus-animation=none
+"""
 
 REQUEST = re.compile(r"\[proto\] client (\S+) rq (\w+)@(\d+)\.(\w+)\((.*)\)$")
 # A window in weston's scene graph: its title and where its surface lies on the screen.
@@ -92,9 +104,12 @@ class Weston:
                if name not in ("DISPLAY", "WAYLAND_DISPLAY", "WAYLAND_SOCKET")}
         env["XDG_RUNTIME_DIR"] = self.runtime
         self.env = dict(env, WAYLAND_DISPLAY=SOCKET)
+        config = os.path.join(self.runtime, "weston.ini")
+        with open(config, "w", encoding="utf-8") as file:
+            file.write(WESTON_CONFIG)
         self.process = subprocess.Popen(
             ["weston", "--backend=headless-backend.so", "--use-pixman", "--width=1280", "--height=1024",
-             f"--socket={SOCKET}", "--idle-time=0", "--no-config", "--debug",
+             f"--socket={SOCKET}", "--idle-time=0", f"--config={config}", "--debug",
              "--logger-scopes=log,proto", f"--log={self.log}"],
             env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         deadline = time.monotonic() + START_TIMEOUT
@@ -122,22 +137,27 @@ class Weston:
         header = re.match(rb"P6\s+(\d+)\s+\d+\s+255\s", picture)
         return int(header.group(1)), picture[header.end():]
 
-    def frame_buttons(self, title):
-        """How many buttons the frame of the window titled title shows: the glyphs in the right
-        end of its title bar, told apart by the gaps between them; None while it is not on the
-        screen."""
+    def frame(self, title):
+        """The pixels of the title bar of the window titled title, with the place they were read
+        from: None while the window is not on the screen, or when it moved while the screenshot
+        was taken (the place is read before and after it, so both describe the same pixels)."""
         place = self.windows().get(title)
         if place is None:
             return None
-        _, top, right, _ = place
         width, pixels = self.screenshot()
+        if self.windows().get(title) != place:
+            return None
+        _, top, right, _ = place
+        return place, [[pixels[(y * width + x) * 3:(y * width + x) * 3 + 3]
+                        for x in range(right - BUTTONS_WIDTH, right - 1)]
+                       for y in range(top + 1, top + FRAME_HEIGHT - 1)]
 
-        def ink(x, y):
-            offset = (y * width + x) * 3
-            return max(pixels[offset:offset + 3]) < INK_BELOW
-
-        inked = [any(ink(x, y) for y in range(top + 1, top + FRAME_HEIGHT - 1))
-                 for x in range(right - BUTTONS_WIDTH, right - 1)]
+    @staticmethod
+    def buttons_in(title_bar):
+        """How many buttons a title bar's right end shows: its glyphs, told apart by the gaps
+        between them."""
+        inked = [any(max(row[x]) < INK_BELOW for row in title_bar)
+                 for x in range(len(title_bar[0]))]
         return sum(1 for i, column in enumerate(inked) if column and not any(inked[max(0, i - 2):i]))
 
     def read_log(self):
@@ -166,18 +186,39 @@ def session_bus(runtime):
 
 
 def wait_for_frame(weston, title, program):
-    """The buttons of a window's frame once two screenshots in a row agree on them."""
+    """The buttons of a window's frame once the program has drawn it: two screenshots in a row
+    show the same pixels at the same place."""
     deadline = time.monotonic() + START_TIMEOUT
     last = None
     while time.monotonic() < deadline:
-        buttons = weston.frame_buttons(title)
-        if buttons and buttons == last:
-            return buttons
-        last = buttons
+        frame = weston.frame(title)
+        if frame is not None and frame == last:
+            return Weston.buttons_in(frame[1])
+        last = frame
         if program.poll() is not None:
             fail(f"the program exited with {program.returncode} before '{title}' showed its frame")
         time.sleep(0.1)
     fail(f"no frame with buttons seen on the window '{title}' (windows: {weston.windows()})")
+
+
+def find_accessible(program, role, predicate, what):
+    """The first object of the program's accessibility tree with that role whose name the
+    predicate accepts, searched afresh each time until it is found."""
+    import pyatspi
+
+    deadline = time.monotonic() + START_TIMEOUT
+    while time.monotonic() < deadline:
+        for app in pyatspi.Registry.getDesktop(0):
+            if app is None or app.get_process_id() != program.pid:
+                continue
+            found = pyatspi.findDescendant(app, lambda node: node is not None
+                                           and node.getRole() == role and predicate(node.name))
+            if found is not None:
+                return found
+        if program.poll() is not None:
+            fail(f"the program exited with {program.returncode} while looking for {what}")
+        time.sleep(0.1)
+    fail(f"no {what} on the accessibility bus")
 
 
 def open_how_to_play(program):
@@ -185,24 +226,8 @@ def open_how_to_play(program):
     the box it opens has closed, so it is chosen from a thread of its own."""
     import pyatspi
 
-    def application():
-        for app in pyatspi.Registry.getDesktop(0):
-            if app is not None and app.get_process_id() == program.pid:
-                return app
-        return None
-
-    deadline = time.monotonic() + START_TIMEOUT
-    item = None
-    while item is None and time.monotonic() < deadline:
-        app = application()
-        if app is not None:
-            item = pyatspi.findDescendant(app, lambda node: node is not None
-                                          and node.name == "How To Play..."
-                                          and node.getRole() == pyatspi.ROLE_MENU_ITEM)
-        if item is None:
-            time.sleep(0.1)
-    if item is None:
-        fail("no menu item 'How To Play...' on the accessibility bus")
+    item = find_accessible(program, pyatspi.ROLE_MENU_ITEM, lambda name: name == "How To Play...",
+                           "menu item 'How To Play...'")
     actions = item.queryAction()
     names = [actions.getName(i) for i in range(actions.nActions)]
     if "Press" not in names:
@@ -216,6 +241,17 @@ def open_how_to_play(program):
             pass
 
     threading.Thread(target=choose, daemon=True).start()
+
+
+def wait_for_clock(program, seconds):
+    """Until the status line's clock, read through the accessibility bus, shows at least that
+    many seconds: the program has run that long since its game was dealt."""
+    import pyatspi
+
+    shown = f"Elapsed time: 00:{seconds:02d}"
+    find_accessible(program, pyatspi.ROLE_LABEL,
+                    lambda name: name.startswith("Elapsed time: ") and name >= shown,
+                    f"status panel reading '{shown}' or later")
 
 
 def program_environment(runtime, home):
@@ -276,7 +312,7 @@ def main():
             buttons = wait_for_frame(weston, title, program)
             if buttons != expected:
                 fail(f"the frame of '{title}' shows {buttons} buttons, not {expected} ({named})")
-        time.sleep(STAY_UP_SECONDS)
+        wait_for_clock(program, STAY_UP_SECONDS)
         if program.poll() is not None:
             fail(f"the program exited with {program.returncode} after its window mapped")
         with open(stderr_path, encoding="utf-8", errors="replace") as stderr:

@@ -27,7 +27,12 @@
 
 work=$(mktemp -d /tmp/brivando-session.XXXXXX)
 pids=()
+# The shell that owns the session. A child the script forks (a command started with &, or a
+# subshell) carries these traps until it execs its program: signalled before that, it must end
+# itself only, not the whole session.
+session_shell=$BASHPID
 cleanup() {
+    [[ $BASHPID == "$session_shell" ]] || return 0
     for pid in "${pids[@]}"; do
         kill "$pid" 2>/dev/null || true
     done
@@ -82,6 +87,10 @@ start_sound_server() {
     # sink) while restart_sound_server has the server away.
     mkdir -p "$XDG_CONFIG_HOME/pulse"
     echo "autospawn = no" >"$XDG_CONFIG_HOME/pulse/client.conf"
+    # The server's folder in the runtime folder, made before any client looks for the server:
+    # a client (the readiness probe's pactl) makes it when it finds none, and pipewire-pulse,
+    # which looks for it and then makes it, fails to start when a client makes it in between.
+    mkdir -p -m 700 "$XDG_RUNTIME_DIR/pulse"
     case ${BRIVANDO_SOUND_SERVER:-pulseaudio} in
     pulseaudio) start_pulseaudio ;;
     pipewire) start_pipewire ;;

@@ -16,8 +16,10 @@ readonly record_seconds=2
 readonly record_limit_seconds=20
 readonly music_rms=0.001    # -60 dBFS: the quietest song passage lies well above it
 readonly silence_rms=0.0001
-readonly startup_seconds=3
 readonly stop_limit_ms=1000
+# How long the program may take to show its stream, or a menu, on a busy machine: far above the
+# fraction of a second they take.
+readonly answer_limit_seconds=20
 
 # shellcheck source=../e2e/sound-session.sh
 source "$(dirname "$0")/../e2e/sound-session.sh"
@@ -28,19 +30,36 @@ recorded() { # file, bytes
     (($(stat -c %s "$1") >= $2))
 }
 
-# RMS of the sink's monitor over a few seconds, full scale 1.
+# RMS of the sink's monitor over a few seconds, full scale 1. Each recording has a file of its
+# own, empty from the start: the wait for its samples can never read an earlier recording's. A
+# recording that never delivers them fails the test, so that silence is never taken for a
+# recording that did not happen.
 monitor_rms() {
-    local bytes=$((record_seconds * 44100 * 4))
+    local bytes=$((record_seconds * 44100 * 4)) recording
+    recording=$(mktemp "$work/recording.XXXXXX")
     parec --latency-msec=20 -d "$SOUND_SINK.monitor" --raw --format=s16le --rate=44100 \
-        --channels=2 >"$work/recording.raw" &
+        --channels=2 >"$recording" &
     local recorder=$!
-    wait_for "$record_limit_seconds" recorded "$work/recording.raw" "$bytes" || true
+    local status=0
+    wait_for "$record_limit_seconds" recorded "$recording" "$bytes" || status=$?
     kill "$recorder" 2>/dev/null || true
     wait "$recorder" 2>/dev/null || true
-    head -c "$bytes" "$work/recording.raw" |
+    if ((status != 0)); then
+        echo "FAIL: the sink's monitor gave $(stat -c %s "$recording") of $bytes bytes in" \
+            "$record_limit_seconds s" >&2
+        return 1
+    fi
+    head -c "$bytes" "$recording" |
         sox -t raw -r 44100 -e signed -b 16 -c 2 - -n stat 2>&1 |
         awk '/RMS +amplitude/ { print $3 }'
 }
+
+# Whether the program's stream is playing into the sound server, as its volume mixer lists it.
+program_streams() {
+    pactl list sink-inputs | grep -c 'application.name = "Brivando"'
+}
+stream_shown() { (($(program_streams) > 0)); }
+stream_gone() { (($(program_streams) == 0)); }
 
 above() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a > b) }'; }
 
@@ -48,7 +67,7 @@ above() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a > b) }'; }
 program_pid=$!
 pids+=($program_pid)
 window=$(xdotool search --sync --onlyvisible --name '^Brivando$' | head -n 1)
-sleep "$startup_seconds"
+wait_for "$answer_limit_seconds" stream_shown || { echo "FAIL: no stream at start-up" >&2; exit 1; }
 
 rms=$(monitor_rms)
 echo "while playing: RMS $rms"
@@ -66,21 +85,34 @@ done
 # 1 "Select Song...", 2 "Stop Song" (the separator is skipped), 3 "Play Random Song",
 # 4 "Play/Restart Default Song".
 eval "$(xdotool getwindowgeometry --shell "$window")"
-audio_menu() { # number of steps up from the top of the Audio menu, [seconds to wait after]
+# How many windows of the program show, its menus included.
+windows_shown() { xdotool search --onlyvisible --pid "$program_pid" 2>/dev/null | wc -l; }
+more_windows_than() { (($(windows_shown) > $1)); }
+# Opens the File menu and waits until it shows: keys sent before would reach the board.
+open_file_menu() {
+    local shown
+    shown=$(windows_shown)
     xdotool mousemove --sync $((X + 12)) $((Y + 10)) click 1
-    sleep 0.3
-    xdotool key --delay 150 Right $(printf 'Up %.0s' $(seq "$1")) Return
-    sleep "${2:-1}"
+    wait_for "$answer_limit_seconds" more_windows_than "$shown" ||
+        { echo "FAIL: the File menu did not open" >&2; exit 1; }
 }
+audio_menu() { # number of steps up from the top of the Audio menu
+    open_file_menu
+    # Keys reach the open menu in order, so the Audio menu that Right opens takes the rest.
+    xdotool key --delay 150 Right $(printf 'Up %.0s' $(seq "$1")) Return
+}
+# The recorder below opens the menu with these.
+export -f wait_for windows_shown more_windows_than open_file_menu
+export X Y program_pid answer_limit_seconds
 # Stop Song, with the monitor recorded throughout: the time from the key that chooses it to the
 # last sound that reaches the sink. A stream of zeros keeps the sink running once the program's
 # own output has closed, so the monitor's samples arrive in step with the clock.
 pacat --latency-msec=10 --raw --format=s16le --rate=44100 --channels=2 </dev/zero &
 pids+=($!)
-python3 - "$X" "$Y" "$stop_limit_ms" <<'PYTHON' || exit 1
+python3 - "$stop_limit_ms" <<'PYTHON' || exit 1
 import array, os, select, subprocess, sys, time
 
-x, y, limit_ms = int(sys.argv[1]), int(sys.argv[2]), int(sys.argv[3])
+limit_ms = int(sys.argv[1])
 listen_after_seconds = 2 * limit_ms / 1000
 sound_level = 4  # in 16-bit samples, -78 dBFS: anything louder counts as sound
 
@@ -109,10 +141,8 @@ def wait_for_sound(limit):
 # The recording may take a while to start (PipeWire's does).
 if not wait_for_sound(20):
     sys.exit("FAIL: no music before Stop Song")
-subprocess.run(["xdotool", "mousemove", "--sync", str(x + 12), str(y + 10), "click", "1"])
-time.sleep(0.3)
 # File, then right to Audio; two steps up from its top wrap round to Stop Song.
-subprocess.run(["xdotool", "key", "--delay", "150", "Right", "Up", "Up"])
+subprocess.run(["bash", "-c", 'open_file_menu && xdotool key --delay 150 Right Up Up'], check=True)
 read_until(time.monotonic() + 0.3)
 chosen = time.monotonic()
 subprocess.run(["xdotool", "key", "Return"])
@@ -123,7 +153,8 @@ print(f"after Stop Song: the last sound reached the sink after {silent_after_ms:
 if silent_after_ms > limit_ms:
     sys.exit(f"FAIL: music goes on {silent_after_ms:.0f} ms after Stop Song (limit {limit_ms} ms)")
 PYTHON
-sleep 1
+# The silence is measured once the program has let its stream go.
+wait_for "$answer_limit_seconds" stream_gone || { echo "FAIL: the stream stays after Stop Song" >&2; exit 1; }
 
 rms=$(monitor_rms)
 echo "after Stop Song: RMS $rms"
@@ -131,16 +162,18 @@ above "${rms:-1}" "$silence_rms" && { echo "FAIL: music goes on after Stop Song"
 
 # Audio > Play/Restart Default Song brings it back: the silence came from Stop Song.
 audio_menu 4
+wait_for "$answer_limit_seconds" stream_shown ||
+    { echo "FAIL: no stream after Play/Restart Default Song" >&2; exit 1; }
 rms=$(monitor_rms)
 echo "after Play/Restart Default Song: RMS $rms"
 above "${rms:-0}" "$music_rms" || { echo "FAIL: no music after Play/Restart Default Song" >&2; exit 1; }
 
 # The sound server crashes and comes back while the song plays, as on a desktop after a crash
-# or an update: the next song must reach the new server, within the recording's 2 seconds of
-# Audio > Play Random Song.
+# or an update: the next song, Audio > Play Random Song, must reach the new server.
 restart_sound_server
-sleep 1
-audio_menu 3 0
+audio_menu 3
+wait_for "$answer_limit_seconds" stream_shown ||
+    { echo "FAIL: no stream on the sound server that came back" >&2; exit 1; }
 rms=$(monitor_rms)
 echo "after a restart of the sound server, Play Random Song: RMS $rms"
 above "${rms:-0}" "$music_rms" || { echo "FAIL: no music after the sound server came back" >&2; exit 1; }

@@ -12,7 +12,9 @@ program=$1
 readonly exit_limit_ms=${2:-3000}
 [[ -x $program ]] || { echo "no program at $program" >&2; exit 1; }
 
-readonly settle_seconds=3 # the start-up song reaches the sound server, or gets stuck trying
+# How long the program may take to reach its sound server on a busy machine: far above the
+# fraction of a second it takes.
+readonly answer_limit_seconds=20
 
 # shellcheck source=../e2e/sound-session.sh
 source "$(dirname "$0")/../e2e/sound-session.sh"
@@ -57,16 +59,17 @@ close_box() { # window
     wmctrl -i -c "$1"
 }
 
-# Starts the program, lets it settle, closes it the given way and checks how long it takes to
-# end and how.
-check_exit() { # description, way to close
-    local description=$1 close=$2
+# Starts the program, waits until its start-up song has reached the sound server, closes it
+# the given way and checks how long it takes to end and how.
+check_exit() { # description, way to close, test that the song reached the server (given a pid)
+    local description=$1 close=$2 reached=$3
     "$program" >"$work/program.log" 2>&1 &
     local pid=$!
     pids+=("$pid")
     local window
     window=$(xdotool search --sync --onlyvisible --name '^Brivando$' | head -n 1)
-    sleep "$settle_seconds"
+    wait_for "$answer_limit_seconds" "$reached" "$pid" ||
+        { fail "$description: the start-up song never reached the sound server"; }
     "$close" "$window"
     local start
     start=$(now_ms)
@@ -87,9 +90,11 @@ check_exit() { # description, way to close
     ((status == 0)) || { fail "$description: exit status $status"; cat "$work/program.log" >&2; }
 }
 
-# A server that accepts every connection and never says a word.
+# A server that accepts every connection and never says a word. It counts the connections it
+# has held, one line each.
 silent_socket=$work/silent-server
-python3 - "$silent_socket" <<'PYTHON' &
+connections=$work/silent-connections
+python3 - "$silent_socket" "$connections" <<'PYTHON' &
 import socket, sys
 server = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
 server.bind(sys.argv[1])
@@ -97,13 +102,26 @@ server.listen(16)
 held = []
 while True:
     held.append(server.accept()[0])
+    with open(sys.argv[2], "a") as count:
+        count.write("connected\n")
 PYTHON
 pids+=($!)
 wait_for 10 test -S "$silent_socket" || { echo "the silent server did not start" >&2; exit 1; }
+: >"$connections"
+# One more connection than before this start of the program.
+connected_before=0
+silent_server_reached() { (($(wc -l <"$connections") > connected_before)); } # pid
 export PULSE_SERVER=unix:$silent_socket
-check_exit "silent sound server, File > Exit" file_exit
-check_exit "silent sound server, close box" close_box
+check_exit "silent sound server, File > Exit" file_exit silent_server_reached
+connected_before=$(wc -l <"$connections")
+check_exit "silent sound server, close box" close_box silent_server_reached
 unset PULSE_SERVER
+
+# The stream of the program started last, as the server lists it: an earlier one's may linger
+# while the server catches up.
+stream_shown() { # pid
+    pactl list sink-inputs | grep -qF "application.process.id = \"$1\""
+}
 
 # A real server, stopped once the song plays; it goes on afterwards so that it can be ended.
 start_sound_server
@@ -115,9 +133,9 @@ stopped_server() { # window, way to close
 }
 stop_then_exit() { stopped_server "$1" file_exit; }
 stop_then_close() { stopped_server "$1" close_box; }
-check_exit "sound server stopped mid-song, File > Exit" stop_then_exit
+check_exit "sound server stopped mid-song, File > Exit" stop_then_exit stream_shown
 kill -CONT "$server_pid"
-check_exit "sound server stopped mid-song, close box" stop_then_close
+check_exit "sound server stopped mid-song, close box" stop_then_close stream_shown
 kill -CONT "$server_pid"
 
 ((failures == 0)) || exit 1

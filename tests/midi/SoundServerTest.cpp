@@ -29,14 +29,15 @@ using namespace std::chrono_literals;
 
 constexpr double AudibleRms = 1e-3;
 
-// RMS of the next stretch of what reaches the sink's monitor, full scale 1; negative when
-// nothing could be recorded.
+// RMS of the next stretch of what reaches the sink's monitor, full scale 1; negative, with the
+// recorder's own account added to the test's failures, when the recording did not deliver it.
 double monitorRms(std::chrono::milliseconds duration)
 {
     constexpr int SampleRate = 44100;
     constexpr int Channels = 2;
-    // parec may take a while to connect on a busy machine.
-    constexpr int GiveUpMilliseconds = 10000;
+    // parec may take a while to connect on a busy machine, and PipeWire's monitor about 2 s to
+    // deliver its first samples.
+    constexpr int GiveUpMilliseconds = 30000;
     QProcess recorder;
     const QString monitor = qEnvironmentVariable("SOUND_SINK") + u".monitor"_s;
     recorder.start(QStringLiteral("parec"),
@@ -44,6 +45,7 @@ double monitorRms(std::chrono::milliseconds duration)
             QStringLiteral("--format=float32le"), QStringLiteral("--rate=%1").arg(SampleRate),
             QStringLiteral("--channels=%1").arg(Channels), QStringLiteral("--latency-msec=20") });
     if (!recorder.waitForStarted()) {
+        ADD_FAILURE() << "parec did not start: " << qPrintable(recorder.errorString());
         return -1.0;
     }
     const qsizetype wanted
@@ -51,17 +53,24 @@ double monitorRms(std::chrono::milliseconds duration)
     QByteArray bytes;
     QElapsedTimer clock;
     clock.start();
-    while (bytes.size() < wanted && clock.elapsed() < GiveUpMilliseconds) {
+    while (bytes.size() < wanted && recorder.state() == QProcess::Running
+        && clock.elapsed() < GiveUpMilliseconds) {
         recorder.waitForReadyRead(100);
         bytes += recorder.readAllStandardOutput();
     }
+    bytes += recorder.readAllStandardOutput();
+    const bool ended = recorder.state() != QProcess::Running;
     recorder.kill();
     recorder.waitForFinished();
-    const qsizetype count = std::min(bytes.size(), wanted) / qsizetype(sizeof(float));
-    if (count == 0) {
+    if (bytes.size() < wanted) {
+        ADD_FAILURE() << "the monitor " << qPrintable(monitor) << " gave " << bytes.size() << " of "
+                      << wanted << " bytes in " << clock.elapsed() << " ms; parec "
+                      << (ended ? "ended by itself" : "was still running") << ", saying: "
+                      << recorder.readAllStandardError().toStdString();
         return -1.0;
     }
     const auto *samples = reinterpret_cast<const float *>(bytes.constData());
+    const qsizetype count = wanted / qsizetype(sizeof(float));
     double sum = 0.0;
     for (qsizetype i = 0; i < count; ++i) {
         sum += double(samples[i]) * samples[i];

@@ -305,14 +305,16 @@ def main():
         if window.app_id != expected_app_id:
             fail(f"the app id is {window.app_id!r}, not the desktop entry's {expected_app_id!r}")
         # Only what each window can do: minimise and close the main window, close How To Play.
+        # The clock is read first: while How To Play is open, its menu item's action has not
+        # answered, and the accessibility bus's other calls wait behind it.
         for title, expected, named in (("Brivando", 2, "minimise and close"),
                                        ("How To Play", 1, "close")):
             if title == "How To Play":
+                wait_for_clock(program, STAY_UP_SECONDS)
                 open_how_to_play(program)
             buttons = wait_for_frame(weston, title, program)
             if buttons != expected:
                 fail(f"the frame of '{title}' shows {buttons} buttons, not {expected} ({named})")
-        wait_for_clock(program, STAY_UP_SECONDS)
         if program.poll() is not None:
             fail(f"the program exited with {program.returncode} after its window mapped")
         with open(stderr_path, encoding="utf-8", errors="replace") as stderr:

@@ -28,6 +28,7 @@ POINT_SIZES = (None, 14, 16)  # None: no desktop theme, Qt's own default font
 ICON_SIDES = {16, 22, 24, 32, 48, 64, 128, 256}
 SMALL_ICON_SIDES = {side for side in ICON_SIDES if side <= 48}
 ICON_WAIT_SECONDS = 20
+PAINT_WAIT_SECONDS = 20
 # Each pixel is a 32-bit item, which xprop counts as a C long of 8 bytes.
 ICON_PROPERTY_BYTES = 8 * sum(2 + side * side for side in ICON_SIDES)
 
@@ -113,20 +114,34 @@ def check_status_text_size(screen, x, y, width, board_top, status_top):
                  f" {menus} px")
 
 
+def painted_window(session, window, name):
+    """The board of the window and a screenshot of it, once the window has drawn its board and
+    every status panel's text: the screenshot the checks read shows the window as it stays."""
+    deadline = time.monotonic() + PAINT_WAIT_SECONDS
+    while True:
+        board = find_board(session, window)
+        if board is not None:
+            screen = session.screenshot()
+            status_top = board.top + CLIENT_HEIGHT - STATUS_BAR_HEIGHT
+            if all(panel_problem(screen, board.left + left, status_top, width) != "shows no text"
+                   for left, width in PANELS):
+                return board, screen
+        if time.monotonic() > deadline:
+            fail(f"{name}: no board with a status line drawn within {PAINT_WAIT_SECONDS} s")
+        time.sleep(0.05)
+
+
 def check_point_size(program, point_size, screenshot_folder):
     name = f"{point_size} pt" if point_size else "default font"
     session = XSession()
     try:
         session.start([program], desktop_theme(session, point_size))
         window = session.wait_for_window("Brivando")
-        time.sleep(0.5)
         if point_size is None:
             check_window_icon(session, window)
         x, y, width, height = session.geometry(window)
-        board = find_board(session, window)
-        if board is None:
-            fail(f"{name}: no green board in the window")
-        top, screen = board.top, session.screenshot()
+        board, screen = painted_window(session, window, name)
+        top = board.top
         if (width, height - (top - y)) != (CLIENT_WIDTH, CLIENT_HEIGHT):
             fail(f"{name}: the board and status line take {width}x{height - (top - y)},"
                  f" not {CLIENT_WIDTH}x{CLIENT_HEIGHT}")

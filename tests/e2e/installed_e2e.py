@@ -15,6 +15,7 @@ from xsession import XSession  # noqa: E402
 
 LIST_LEFT, LIST_TOP, LIST_WIDTH, LIST_HEIGHT = 8, 25, 257, 121
 ROW_HEIGHT = 13
+LIST_WAIT_SECONDS = 20
 
 
 def fail(message):
@@ -33,6 +34,13 @@ def dark_rows(screen, left, top):
     return rows
 
 
+def installed_songs(program):
+    """How many songs lie beside the installed program, which it finds through the link it is
+    started by."""
+    folder = os.path.join(os.path.dirname(os.path.realpath(program)), "Canciones")
+    return sum(1 for name in os.listdir(folder) if name.lower().endswith(".mid"))
+
+
 def main():
     program = sys.argv[1]
     session = XSession()
@@ -42,17 +50,25 @@ def main():
         x, y, width, height = session.geometry(window)
         if width != CLIENT_WIDTH:
             fail(f"main window is {width} wide")
-        time.sleep(0.3)
         # Audio › Select Song...: the fourth item, past the separator.
-        session.click(x + 60, y + 8)
+        session.open_menu(x + 60, y + 8)
         session.key("Down", "Down", "Down", "Down", "Return")
         dialog = session.wait_for_window("Select Song")
-        time.sleep(0.3)
         left, top, _, _ = session.geometry(dialog)
+        songs = installed_songs(program)
+        if songs == 0:
+            fail("no songs are installed beside the program")
+        expected = min(songs, LIST_HEIGHT // ROW_HEIGHT)
+        deadline = time.monotonic() + LIST_WAIT_SECONDS
         rows = dark_rows(session.screenshot(), left, top)
-        if rows < 1:
-            fail("the song dialog lists no songs")
-        print(f"PASS: the installed program maps its window and lists {rows} songs")
+        while rows != expected:
+            if time.monotonic() > deadline:
+                fail(f"the song dialog shows {rows} rows of songs, not {expected} of the {songs}"
+                     " installed")
+            time.sleep(0.05)
+            rows = dark_rows(session.screenshot(), left, top)
+        print(f"PASS: the installed program maps its window and lists its {songs} songs"
+              f" ({rows} rows in view)")
     finally:
         session.close()
 

@@ -9,14 +9,17 @@ one misses.
 
 Each benchmark prints its figures as lines of the form
     <what> <value> (target <= <target>: met|MISSED)
-and the table at the end is made of those lines, with the command that printed them, in the
-form the README's table of figures takes.
+and the table at the end is made of those lines, with the command that printed them. The table
+also goes into bench/RESULTS.md, in the section of the form that was run; the other form's
+section stays as it was.
 """
 import os
 import re
+import resource
 import shlex
 import subprocess
 import sys
+import tempfile
 import time
 
 CHECK = re.compile(r"^\s*(?P<what>.*?):?\s+(?P<value>[-+]?\d[\d.]*\s?(?:ms|MB|x|%)?)\s+"
@@ -71,6 +74,132 @@ def run(name, command):
     return checks, process.returncode == 0
 
 
+class MachineLoad:
+    """How busy the cores this run may use were with other work while it ran: the CPU time
+    /proc/stat counts on them, less the time of this script and of every process it started
+    and waited for (each benchmark's own session ends everything it starts)."""
+
+    def __init__(self):
+        self.cores = sorted(os.sched_getaffinity(0))
+        self.load_at_start = os.getloadavg()[0]
+        self.start = self._sample()
+
+    def _sample(self):
+        return time.monotonic(), self._busy_seconds(), self._own_seconds()
+
+    def _busy_seconds(self):
+        ticks = 0
+        with open("/proc/stat") as stat:
+            for line in stat:
+                name, *fields = line.split()
+                if name.startswith("cpu") and name[3:].isdigit() and int(name[3:]) in self.cores:
+                    user, nice, system, _idle, _iowait, irq, softirq = map(int, fields[:7])
+                    ticks += user + nice + system + irq + softirq
+        return ticks / os.sysconf("SC_CLK_TCK")
+
+    @staticmethod
+    def _own_seconds():
+        own = resource.getrusage(resource.RUSAGE_SELF)
+        children = resource.getrusage(resource.RUSAGE_CHILDREN)
+        return own.ru_utime + own.ru_stime + children.ru_utime + children.ru_stime
+
+    def describe(self):
+        """The run's cores and how busy other work kept them, as one line."""
+        (wall0, busy0, own0), (wall1, busy1, own1) = self.start, self._sample()
+        others = max(0.0, (busy1 - busy0) - (own1 - own0)) / (wall1 - wall0)
+        cores = len(self.cores)
+        machine = "" if cores == os.cpu_count() else f" (of the machine's {os.cpu_count()})"
+        return (f"{cores} cores{machine}; other work kept {others:.1f} of them busy on average, "
+                f"and the load average was {self.load_at_start:.1f} when the run began")
+
+
+# bench/RESULTS.md: one section for each form of the run, headed with its command; a run
+# rewrites its own section and keeps the other's.
+RESULTS = os.path.join(HERE, "RESULTS.md")
+RESULTS_HEADINGS = {False: "## `./dev.sh bench`", True: "## `./dev.sh gate`"}
+RESULTS_INTRO = """# Benchmark results
+
+The figures of the last `./dev.sh bench` (every benchmark at full length) and the last
+`./dev.sh gate` (the short form CI runs) where this file was written. `bench/run_all.py` writes
+the section of the form it ran and leaves the other as it was. What each figure measures, and
+why the music is measured side by side: [the developers' guide](../docs/DEVELOPING.md#benchmarks).
+Each figure comes from one run on one machine, beside whatever else it was doing: a ratio
+compares two programs within that run; figures of different runs compare machines.
+"""
+
+
+def results_section(gate, build, when, load, rows, failed):
+    """The section of RESULTS.md that this run writes."""
+    command = shlex.join(["python3", "bench/run_all.py", build] + (["--gate"] if gate else []))
+    lines = [RESULTS_HEADINGS[gate], "",
+             f"`{command}`, {when}, on {load}.", ""]
+    lines += table(rows) + [""] + verdict(failed)
+    return "\n".join(lines) + "\n"
+
+
+def kept_sections(text):
+    """The sections of an earlier RESULTS.md, by heading."""
+    sections, heading = {}, None
+    for line in text.splitlines(keepends=True):
+        if line.startswith("## "):
+            heading = line.rstrip("\n")
+            sections[heading] = ""
+        if heading:
+            sections[heading] += line
+    return sections
+
+
+def write_results(gate, section):
+    """Puts this run's section into RESULTS.md in place of its last one. The file is replaced
+    whole, so that a reader never sees half of it; a tree that cannot be written to keeps the
+    benchmarks' verdict and only says so."""
+    try:
+        with open(RESULTS) as existing:
+            sections = kept_sections(existing.read())
+    except FileNotFoundError:
+        sections = {}
+    sections[RESULTS_HEADINGS[gate]] = section
+    parts = [RESULTS_INTRO] + [sections[heading].rstrip("\n") + "\n"
+                               for heading in RESULTS_HEADINGS.values() if heading in sections]
+    name = os.path.relpath(RESULTS, ROOT)
+    try:
+        replace_file(RESULTS, "\n".join(parts))
+    except OSError as error:
+        print(f"\nThe table was not written to {name}: {error}", file=sys.stderr)
+        return
+    print(f"\nWritten to {name}.")
+
+
+def replace_file(path, text):
+    """Writes text to a new file beside path and renames it over path; the new file has the
+    mode an ordinary new file gets."""
+    umask = os.umask(0)
+    os.umask(umask)
+    with tempfile.NamedTemporaryFile("w", dir=os.path.dirname(path),
+                                     prefix=f".{os.path.basename(path)}.", delete=False) as new:
+        try:
+            new.write(text)
+            new.flush()
+            os.chmod(new.name, 0o666 & ~umask)
+            os.replace(new.name, path)
+        except OSError:
+            os.unlink(new.name)
+            raise
+
+
+def table(rows):
+    lines = ["| figure | measured | target | command |", "|---|---|---|---|"]
+    for check, command in rows:
+        lines.append(f"| {check['what']} | {check['value']} | <= {check['target']} | `{command}` |")
+    return lines
+
+
+def verdict(failed):
+    if failed:
+        return ["Missed:", ""] + [f"- {line}" for line in failed]
+    return ["Every target met."]
+
+
 def main():
     if len(sys.argv) < 2 or sys.argv[1].startswith("-"):
         sys.exit(__doc__)
@@ -80,6 +209,7 @@ def main():
     # A build just made leaves hundreds of megabytes for the disk to write; the first timings
     # would wait on it.
     os.sync()
+    load = MachineLoad()
     for name, command in benchmarks(build, gate):
         checks, ended_well = run(name, command)
         if not ended_well and not any(check["verdict"] == "MISSED" for check in checks):
@@ -89,16 +219,12 @@ def main():
             if check["verdict"] == "MISSED":
                 failed.append(f"{check['what']}: {check['value']} (target <= {check['target']})")
 
-    print(f"\n{'Gate' if gate else 'Benchmarks'}, {time.strftime('%Y-%m-%d')}, "
-          f"{os.cpu_count()} cores:\n")
-    print("| figure | measured | target | command |")
-    print("|---|---|---|---|")
-    for check, command in rows:
-        print(f"| {check['what']} | {check['value']} | <= {check['target']} | `{command}` |")
+    section = results_section(gate, build, time.strftime("%Y-%m-%d"), load.describe(), rows,
+                              failed)
+    print("\n" + section, end="")
+    write_results(gate, section)
     if failed:
-        print("\nMissed:\n" + "\n".join(f"- {line}" for line in failed))
         sys.exit(1)
-    print("\nEvery target met.")
 
 
 if __name__ == "__main__":

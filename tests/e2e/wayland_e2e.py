@@ -173,11 +173,13 @@ class Weston:
         shutil.rmtree(self.runtime, ignore_errors=True)
 
 
-def session_bus(runtime):
+def session_bus(runtime, home):
     """A D-Bus session bus of the test's own, for the accessibility bus; its process and
-    address."""
+    address. The accessibility bus it starts puts its socket in the runtime folder (or the home's
+    cache) of the bus's environment: the test's own, so that two runs at once never share one."""
+    env = dict(os.environ, XDG_RUNTIME_DIR=runtime, HOME=home)
     bus = subprocess.Popen(["dbus-daemon", "--session", "--nofork", "--print-address=1",
-                            f"--address=unix:path={runtime}/bus"],
+                            f"--address=unix:path={runtime}/bus"], env=env,
                            stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
     address = bus.stdout.readline().strip()
     if not address:
@@ -290,10 +292,10 @@ def main():
         fail(f"no desktop entry {desktop_entry}")
 
     weston = Weston()
-    bus, bus_address = session_bus(weston.runtime)
+    home = tempfile.mkdtemp(prefix="brivando-home-")
+    bus, bus_address = session_bus(weston.runtime, home)
     # pyatspi reaches the bus of the environment it is imported in.
     os.environ["DBUS_SESSION_BUS_ADDRESS"] = bus_address
-    home = tempfile.mkdtemp(prefix="brivando-home-")
     stderr_path = os.path.join(home, "stderr")
     program = None
     try:

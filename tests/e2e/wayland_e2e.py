@@ -97,12 +97,12 @@ class Weston:
     """A headless weston on a socket of its own, logging every protocol request, with its debug
     protocol on: its scene graph and screenshots can be read."""
 
-    def __init__(self):
+    def __init__(self, home):
         self.runtime = tempfile.mkdtemp(prefix="brivando-wayland-")
         self.log = os.path.join(self.runtime, "weston.log")
         env = {name: value for name, value in os.environ.items()
                if name not in ("DISPLAY", "WAYLAND_DISPLAY", "WAYLAND_SOCKET")}
-        env["XDG_RUNTIME_DIR"] = self.runtime
+        env.update(XDG_RUNTIME_DIR=self.runtime, HOME=home)
         self.env = dict(env, WAYLAND_DISPLAY=SOCKET)
         config = os.path.join(self.runtime, "weston.ini")
         with open(config, "w", encoding="utf-8") as file:
@@ -291,8 +291,8 @@ def main():
     if not os.path.isfile(desktop_entry):
         fail(f"no desktop entry {desktop_entry}")
 
-    weston = Weston()
     home = tempfile.mkdtemp(prefix="brivando-home-")
+    weston = Weston(home)
     bus, bus_address = session_bus(weston.runtime, home)
     # pyatspi reaches the bus of the environment it is imported in.
     os.environ["DBUS_SESSION_BUS_ADDRESS"] = bus_address

@@ -1,7 +1,5 @@
 #include "ApplicationState.h"
 
-#include "history/HistoryFile.h"
-
 #include <QCoreApplication>
 
 namespace {
@@ -10,7 +8,7 @@ constexpr auto SongsFolderName = "Canciones/";
 } // namespace
 
 ApplicationState::ApplicationState(CommandPlayer &player)
-    : historyFolder(HistoryFile::historyFolder())
+    : history(HistoryFile::historyFolder())
     , songLibrary(songs, random, player)
 {
     songs.SongsFolder = QCoreApplication::applicationDirPath() + QLatin1Char('/')

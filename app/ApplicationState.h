@@ -1,6 +1,7 @@
 #pragma once
 
 #include "game/GameState.h"
+#include "history/HistoryFile.h"
 #include "music/SongLibrary.h"
 #include "music/SongState.h"
 #include "platform/RandomSource.h"
@@ -25,8 +26,8 @@ public:
     GameState game;
     SongState songs;
     RandomSource random;
-    // The folder of the history file, ending with "/".
-    const QString historyFolder;
+    // The player's history of finished games, in this user's data folder.
+    const HistoryFile history;
     // The song list, shared by the song dialog and the Audio menu.
     SongLibrary songLibrary;
 };

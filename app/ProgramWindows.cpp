@@ -30,8 +30,8 @@ void ProgramWindows::createDialogs()
     auto *songDialog = new SongDialog(m_app.songLibrary, &m_mainWindow);
     // A song that cannot start is reported, and start-up goes on without music.
     ApplicationErrorBox::run([this] { m_app.songLibrary.playRandomSong(); });
-    auto *resultDialog = new ResultDialog(m_app.historyFolder, &m_mainWindow);
-    auto *historyViewer = new HistoryViewer(m_app.historyFolder, &m_mainWindow);
+    auto *resultDialog = new ResultDialog(m_app.history, &m_mainWindow);
+    auto *historyViewer = new HistoryViewer(m_app.history, &m_mainWindow);
     m_mainWindow.setDialogs(songDialog, resultDialog, historyViewer);
     m_mainWindow.setWindowIcon(ApplicationIcon::upTo(ApplicationIcon::AllSizes));
 }

@@ -14,12 +14,16 @@ namespace {
 // The room left beside a rank on each side, in pixels.
 constexpr int RankPadding = 1;
 
+// The style that draws the cell: its view's, or the application's for a cell drawn alone.
+const QStyle *cellStyle(const QStyleOptionViewItem &option)
+{
+    return option.widget ? option.widget->style() : QApplication::style();
+}
+
 // The room the style leaves beside a cell's text on each side, as it draws item view texts.
 int styleTextMargin(const QStyleOptionViewItem &option)
 {
-    const QWidget *widget = option.widget;
-    const QStyle *style = widget ? widget->style() : QApplication::style();
-    return style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
+    return cellStyle(option)->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, option.widget) + 1;
 }
 
 } // namespace
@@ -52,18 +56,15 @@ void HistoryCellDelegate::paint(
     const QStyleOptionViewItem drawn = drawnOption(option, index);
     painter->save();
     painter->setClipRect(option.rect, Qt::IntersectClip);
-    const QWidget *widget = option.widget;
-    const QStyle *style = widget ? widget->style() : QApplication::style();
-    style->drawControl(QStyle::CE_ItemViewItem, &drawn, painter, widget);
+    cellStyle(option)->drawControl(QStyle::CE_ItemViewItem, &drawn, painter, option.widget);
     painter->restore();
 }
 
 bool HistoryCellDelegate::isCut(const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     const QStyleOptionViewItem drawn = drawnOption(option, index);
-    const QWidget *widget = option.widget;
-    const QStyle *style = widget ? widget->style() : QApplication::style();
-    const QRect textRect = style->subElementRect(QStyle::SE_ItemViewItemText, &drawn, widget);
+    const QRect textRect
+        = cellStyle(option)->subElementRect(QStyle::SE_ItemViewItemText, &drawn, option.widget);
     const int room = textRect.width() - 2 * styleTextMargin(option);
     return QFontMetricsF(drawn.font).horizontalAdvance(drawn.text) > room;
 }

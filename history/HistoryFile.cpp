@@ -14,7 +14,7 @@
 #include <utility>
 
 namespace {
-constexpr QChar PathDelimiter = u'/';
+using SpecialFolders::PathDelimiter;
 
 // How long a change waits for another program's change to end before it gives up.
 constexpr std::chrono::seconds LockWait { 10 };
@@ -50,10 +50,8 @@ QString whyNoFolder(const QString &folder)
 
 QString HistoryFile::historyFolderFor(const QString &applicationDataFolder)
 {
-    QString base = applicationDataFolder;
-    if (!base.endsWith(PathDelimiter))
-        base += PathDelimiter;
-    return base + QLatin1String(FolderName) + PathDelimiter;
+    return SpecialFolders::withTrailingDelimiter(applicationDataFolder) + QLatin1String(FolderName)
+        + PathDelimiter;
 }
 
 QString HistoryFile::historyFolder()

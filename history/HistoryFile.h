@@ -26,6 +26,7 @@ public:
 
     explicit HistoryFile(const QString &historyFolder);
 
+    QString folder() const { return m_folder; }
     QString filePath() const;
     bool exists() const;
 

@@ -14,6 +14,7 @@
 #include <QShowEvent>
 
 #include <exception>
+#include <utility>
 
 namespace {
 
@@ -35,9 +36,9 @@ constexpr int ColumnWidths[HistoryTableModel::ColumnCount] = { 30, 178, 88, 55 }
 
 } // namespace
 
-HistoryViewer::HistoryViewer(const QString &historyFolder, QWidget *parent)
+HistoryViewer::HistoryViewer(HistoryFile history, QWidget *parent)
     : FixedDialog(ClientWidth, ClientHeight, parent)
-    , m_historyFolder(historyFolder)
+    , m_history(std::move(history))
 {
     m_rows = new HistoryTableModel(this);
     createPopupMenu();
@@ -151,7 +152,7 @@ void HistoryViewer::listResults()
 {
     clearRows();
     resetButton->setEnabled(false);
-    HistoryListing listing(history());
+    HistoryListing listing(m_history);
     // Failures are reported once the rows stand in the list, as the viewer still opens.
     const std::exception_ptr loadFailure = listing.loadFailure();
     const std::exception_ptr orderFailure = listing.orderFailure();
@@ -198,7 +199,7 @@ void HistoryViewer::deleteSelectedResult()
         if (row < 0)
             return;
         // Throws when the file was not written: the row then stays, as the file still holds it.
-        history().deleteResult(m_rows->nameAt(row));
+        m_history.deleteResult(m_rows->nameAt(row));
         // Let go of the row before it goes: the list would choose the next row in its place,
         // and a second Delete must not erase a result the player never chose.
         resultList->selectionModel()->clear();
@@ -213,7 +214,7 @@ void HistoryViewer::resetHistory()
 {
     if (!m_asker(this, QString::fromLatin1(ResetQuestion)))
         return;
-    if (history().remove()) {
+    if (m_history.remove()) {
         clearRows();
         resetButton->setEnabled(false);
     }

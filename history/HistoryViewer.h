@@ -19,9 +19,8 @@ class HistoryViewer : public FixedDialog
     Q_OBJECT
 
 public:
-    // Reads historyFolder, which must outlive the viewer, at every showing and every change.
-    HistoryViewer(const QString &historyFolder, QWidget *parent = nullptr);
-    HistoryViewer(QString &&, QWidget * = nullptr) = delete;
+    // Reads history at every showing and every change.
+    explicit HistoryViewer(HistoryFile history, QWidget *parent = nullptr);
 
     HistoryView *resultList = nullptr;
     QPushButton *resetButton = nullptr;
@@ -56,13 +55,12 @@ private:
     void createPopupMenu();
     void listResults();
     static bool askQuestion(QWidget *owner, const QString &text);
-    HistoryFile history() const { return HistoryFile(m_historyFolder); }
     // The row the player chose, or -1.
     int selectedRow() const;
     // Shows no rows and lets go of what they showed.
     void clearRows();
 
-    const QString &m_historyFolder;
+    const HistoryFile m_history;
     HistoryTableModel *m_rows = nullptr;
     Asker m_asker = &HistoryViewer::askQuestion;
 };

@@ -12,6 +12,8 @@
 #include <QPixmap>
 #include <QPushButton>
 
+#include <utility>
+
 namespace {
 
 constexpr int ClientWidth = 218;
@@ -40,9 +42,9 @@ constexpr auto CancelText = "Cancel";
 
 } // namespace
 
-ResultDialog::ResultDialog(const QString &historyFolder, QWidget *parent)
+ResultDialog::ResultDialog(HistoryFile history, QWidget *parent)
     : FixedDialog(ClientWidth, ClientHeight, parent)
-    , m_historyFolder(historyFolder)
+    , m_history(std::move(history))
 {
     createControls();
     setWindowTitle(QString::fromLatin1(Title));
@@ -124,9 +126,8 @@ void ResultDialog::saveResult()
         return;
     // A result that could not be stored is reported and the dialog stays open, so the player
     // can try again or cancel instead of losing it while the dialog seems to succeed.
-    const bool saved = ApplicationErrorBox::run([&] {
-        HistoryFile(m_historyFolder).saveResult(name, m_game.ElapsedText, m_game.FailedAttempts);
-    });
+    const bool saved = ApplicationErrorBox::run(
+        [&] { m_history.saveResult(name, m_game.ElapsedText, m_game.FailedAttempts); });
     if (saved)
         close();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "game/FinishedGame.h"
+#include "history/HistoryFile.h"
 
 #include "platform/forms/FixedDialog.h"
 
@@ -15,9 +16,8 @@ class ResultDialog : public FixedDialog
     Q_OBJECT
 
 public:
-    // Save stores into historyFolder, which must outlive the dialog.
-    explicit ResultDialog(const QString &historyFolder, QWidget *parent = nullptr);
-    ResultDialog(QString &&, QWidget * = nullptr) = delete;
+    // Save stores the result in history.
+    explicit ResultDialog(HistoryFile history, QWidget *parent = nullptr);
 
     QLabel *starPicture = nullptr;
     QLabel *congratulationLabel = nullptr;
@@ -40,6 +40,6 @@ private:
     void placeCaretInName();
     void saveResult();
 
-    const QString &m_historyFolder;
+    const HistoryFile m_history;
     FinishedGame m_game;
 };

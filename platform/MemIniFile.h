@@ -24,10 +24,11 @@
 // Names and lines view the loaded text, or text written since, kept in storage that never moves:
 // a large file costs no allocation per line.
 //
-// The program uses the constructor and the five operations readSections, readString,
-// writeString, eraseSection and updateFile; the history listing reads by the same rules through
-// IniFileLines. fromBytes(), toBytes() and sections() show a copy exactly as the rules read and
-// write it, for the tests, the fuzzer and the benchmarks.
+// The history file (HistoryFile) changes the copy with writeString and eraseSection and writes
+// it with updateFile; the history listing reads by the same rules through IniFileLines, without
+// a copy. readSections and readString, the plain lookups, are what the tests, the fuzzer and
+// the benchmarks hold the listing against; fromBytes(), toBytes() and sections() show a copy
+// exactly as the rules read and write it, for them too.
 class MemIniFile
 {
 public:

@@ -5,20 +5,21 @@
 
 namespace SpecialFolders {
 
-namespace {
-    constexpr QChar PathDelimiter = u'/';
+QString withTrailingDelimiter(QString path)
+{
+    if (!path.endsWith(PathDelimiter))
+        path += PathDelimiter;
+    return path;
 }
 
 QString dataFolder()
 {
     // Without HOME the location begins with "//", which messages would show.
-    QString path
+    const QString path
         = QDir::cleanPath(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
     if (path.isEmpty())
         return path;
-    if (!path.endsWith(PathDelimiter))
-        path += PathDelimiter;
-    return path;
+    return withTrailingDelimiter(path);
 }
 
 } // namespace SpecialFolders

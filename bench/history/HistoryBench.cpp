@@ -120,7 +120,7 @@ void close(HistoryViewer &viewer)
 // The time to open the viewer; closing it, between the runs, is not counted.
 double viewerMs(const QString &folder, int entries)
 {
-    HistoryViewer viewer(folder);
+    HistoryViewer viewer { HistoryFile(folder) };
     std::vector<double> times;
     for (int run = 0; run < Runs; ++run) {
         QElapsedTimer timer;
@@ -202,11 +202,11 @@ int openOnce(const QString &folder)
     {
         const QTemporaryDir empty;
         const QString emptyFolder = empty.path() + u'/';
-        HistoryViewer warmUp(emptyFolder);
+        HistoryViewer warmUp { HistoryFile(emptyFolder) };
         open(warmUp, 0);
         close(warmUp);
     }
-    HistoryViewer viewer(folder);
+    HistoryViewer viewer { HistoryFile(folder) };
     viewer.setAsker([](QWidget *, const QString &) { return true; });
     resetPeak();
     const double before = statusBytes("VmRSS");

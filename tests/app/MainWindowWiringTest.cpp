@@ -85,8 +85,8 @@ private:
         m_app->songs.SongsFolder = m_songsFolder.path() + u'/';
         m_app->songLibrary.loadSongList();
         if (reversed) {
-            m_viewer = new HistoryViewer(m_app->historyFolder);
-            m_resultDialog = new ResultDialog(m_app->historyFolder);
+            m_viewer = new HistoryViewer(m_app->history);
+            m_resultDialog = new ResultDialog(m_app->history);
             m_songDialog = new SongDialog(m_app->songLibrary);
             m_window = std::make_unique<MainWindow>(*m_app);
             for (QDialog *dialog :
@@ -95,8 +95,8 @@ private:
         } else {
             m_window = std::make_unique<MainWindow>(*m_app);
             m_songDialog = new SongDialog(m_app->songLibrary, m_window.get());
-            m_resultDialog = new ResultDialog(m_app->historyFolder, m_window.get());
-            m_viewer = new HistoryViewer(m_app->historyFolder, m_window.get());
+            m_resultDialog = new ResultDialog(m_app->history, m_window.get());
+            m_viewer = new HistoryViewer(m_app->history, m_window.get());
         }
         m_window->setDialogs(m_songDialog, m_resultDialog, m_viewer);
         m_app->songLibrary.playRandomSong();
@@ -289,7 +289,7 @@ private Q_SLOTS:
         QCOMPARE(resultDialog->windowTitle(), QStringLiteral("Game Completed"));
         QCOMPARE(
             window.findChild<HistoryViewer *>()->windowTitle(), QStringLiteral("Game History"));
-        QCOMPARE(app.historyFolder, m_dataHome.path() + QStringLiteral("/Brivando/"));
+        QCOMPARE(app.history.folder(), m_dataHome.path() + QStringLiteral("/Brivando/"));
         m_errors.clear();
     }
 };

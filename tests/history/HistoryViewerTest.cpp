@@ -90,7 +90,6 @@ private:
     QRect shownCell(int row, int column) const;
 
     std::unique_ptr<TempFolder> m_folder;
-    QString m_historyFolder;
     std::unique_ptr<ErrorRecorder> m_errors;
     std::unique_ptr<HistoryViewer> m_viewer;
     QStringList m_questions;
@@ -102,9 +101,8 @@ void HistoryViewerTest::init()
 {
     m_folder = std::make_unique<TempFolder>();
     QVERIFY(m_folder->isValid());
-    m_historyFolder = m_folder->historyFolder();
     m_errors = std::make_unique<ErrorRecorder>();
-    m_viewer = std::make_unique<HistoryViewer>(m_historyFolder);
+    m_viewer = std::make_unique<HistoryViewer>(HistoryFile(m_folder->historyFolder()));
     m_questions.clear();
     m_strayQuestions.clear();
     answerQuestions(true);
@@ -488,7 +486,7 @@ void HistoryViewerTest::questionIsAYesNoBoxOwnedByTheViewer()
 {
     store(ThreeEntries);
     // A viewer of its own, with the question box it asks when no test answers for it.
-    m_viewer = std::make_unique<HistoryViewer>(m_historyFolder);
+    m_viewer = std::make_unique<HistoryViewer>(HistoryFile(m_folder->historyFolder()));
     m_viewer->show();
     selectRow(0);
     bool answered = false;

@@ -53,7 +53,6 @@ private:
 
     std::unique_ptr<TempFolder> m_folder;
     std::unique_ptr<ErrorRecorder> m_errors;
-    QString m_historyFolder;
     std::unique_ptr<ResultDialog> m_dialog;
 };
 
@@ -66,10 +65,7 @@ void ResultDialogTest::init()
     m_folder = std::make_unique<TempFolder>();
     QVERIFY(m_folder->isValid());
     m_errors = std::make_unique<ErrorRecorder>();
-    // The dialog reads the folder when Save is pressed, not when it is made.
-    m_historyFolder.clear();
-    m_dialog = std::make_unique<ResultDialog>(m_historyFolder);
-    m_historyFolder = m_folder->historyFolder();
+    m_dialog = std::make_unique<ResultDialog>(HistoryFile(m_folder->historyFolder()));
     m_dialog->setFinishedGame(FinishedGame { 12, QStringLiteral("03:07") });
 }
 

@@ -80,14 +80,19 @@ no_includes() { # message, pattern, pathspec...
 }
 
 # The walls between the folders, as the includes spell them: across folders from the project's
-# root ("platform/MemIniFile.h"), within one by the bare name. (That game/ uses no widgets the
-# compiler holds: CardGame.cpp does not build where widget headers can be found.)
+# root ("platform/MemIniFile.h"), within one by the bare name. The compiler holds the wall
+# between the logic and the windows: the logic libraries of game/, history/ and music/ link Qt
+# Core alone, so a widget or GUI header included by its class name (<QWidget>) is not found
+# there; what is checked here is that no header is included by its module's path
+# (<QtWidgets/QWidget>), which Qt Core's include path would find.
 check_walls() {
     local held=0
     no_includes "platform/ includes nothing of the folders that build on it" \
         '([^">]*/)?(\.\.|app|game|history|music|midi)/' platform/ || held=1
     no_includes "only the program's entry point, app/main.cpp, knows the MIDI engine in midi/" \
         '([^">]*/)?midi/' app game history music platform ':!app/main.cpp' || held=1
+    no_includes "Qt's headers are included by their class names, so that the logic of game/, history/ and music/ cannot reach the widgets" \
+        'Qt[A-Za-z0-9]*/' || held=1
     return "$held"
 }
 

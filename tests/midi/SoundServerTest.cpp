@@ -65,8 +65,8 @@ double monitorRms(std::chrono::milliseconds duration)
     if (bytes.size() < wanted) {
         ADD_FAILURE() << "the monitor " << qPrintable(monitor) << " gave " << bytes.size() << " of "
                       << wanted << " bytes in " << clock.elapsed() << " ms; parec "
-                      << (ended ? "ended by itself" : "was still running") << ", saying: "
-                      << recorder.readAllStandardError().toStdString();
+                      << (ended ? "ended by itself" : "was still running")
+                      << ", saying: " << recorder.readAllStandardError().toStdString();
         return -1.0;
     }
     const auto *samples = reinterpret_cast<const float *>(bytes.constData());

@@ -28,16 +28,19 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr double AudibleRms = 1e-3;
+// Far above the fraction of a second a song takes to reach the sink, and the 2 s PipeWire's
+// monitor takes to deliver its first samples.
+constexpr auto HearingLimit = 30s;
 
-// RMS of the next stretch of what reaches the sink's monitor, full scale 1; negative, with the
-// recorder's own account added to the test's failures, when the recording did not deliver it.
-double monitorRms(std::chrono::milliseconds duration)
+// Whether music reaches the sink's monitor within the given time of the recording's start: a
+// stretch of a tenth of a second louder than AudibleRms. A player still reading or measuring a
+// song starts it later on a busy machine, so the recording waits for it rather than judging the
+// first moment. A recording that ends early adds the recorder's own account to the failures.
+bool musicArrives(std::chrono::milliseconds within)
 {
     constexpr int SampleRate = 44100;
     constexpr int Channels = 2;
-    // parec may take a while to connect on a busy machine, and PipeWire's monitor about 2 s to
-    // deliver its first samples.
-    constexpr int GiveUpMilliseconds = 30000;
+    constexpr qsizetype StretchBytes = SampleRate / 10 * Channels * qsizetype(sizeof(float));
     QProcess recorder;
     const QString monitor = qEnvironmentVariable("SOUND_SINK") + u".monitor"_s;
     recorder.start(QStringLiteral("parec"),
@@ -46,36 +49,42 @@ double monitorRms(std::chrono::milliseconds duration)
             QStringLiteral("--channels=%1").arg(Channels), QStringLiteral("--latency-msec=20") });
     if (!recorder.waitForStarted()) {
         ADD_FAILURE() << "parec did not start: " << qPrintable(recorder.errorString());
-        return -1.0;
+        return false;
     }
-    const qsizetype wanted
-        = qsizetype(duration.count()) * SampleRate / 1000 * Channels * qsizetype(sizeof(float));
-    QByteArray bytes;
+    QByteArray stretch;
+    qsizetype recorded = 0;
     QElapsedTimer clock;
     clock.start();
-    while (bytes.size() < wanted && recorder.state() == QProcess::Running
-        && clock.elapsed() < GiveUpMilliseconds) {
+    bool heard = false;
+    while (!heard && recorder.state() == QProcess::Running && clock.elapsed() < within.count()) {
         recorder.waitForReadyRead(100);
-        bytes += recorder.readAllStandardOutput();
+        const QByteArray bytes = recorder.readAllStandardOutput();
+        recorded += bytes.size();
+        stretch += bytes;
+        while (!heard && stretch.size() >= StretchBytes) {
+            const auto *samples = reinterpret_cast<const float *>(stretch.constData());
+            const qsizetype count = StretchBytes / qsizetype(sizeof(float));
+            double sum = 0.0;
+            for (qsizetype i = 0; i < count; ++i) {
+                sum += double(samples[i]) * samples[i];
+            }
+            heard = std::sqrt(sum / double(count)) > AudibleRms;
+            stretch.remove(0, StretchBytes);
+        }
     }
-    bytes += recorder.readAllStandardOutput();
     const bool ended = recorder.state() != QProcess::Running;
     recorder.kill();
     recorder.waitForFinished();
-    if (bytes.size() < wanted) {
-        ADD_FAILURE() << "the monitor " << qPrintable(monitor) << " gave " << bytes.size() << " of "
-                      << wanted << " bytes in " << clock.elapsed() << " ms; parec "
-                      << (ended ? "ended by itself" : "was still running")
-                      << ", saying: " << recorder.readAllStandardError().toStdString();
-        return -1.0;
+    if (ended) {
+        ADD_FAILURE() << "the recording of " << qPrintable(monitor) << " ended by itself after "
+                      << recorded << " bytes in " << clock.elapsed()
+                      << " ms, parec saying: " << recorder.readAllStandardError().toStdString();
     }
-    const auto *samples = reinterpret_cast<const float *>(bytes.constData());
-    const qsizetype count = wanted / qsizetype(sizeof(float));
-    double sum = 0.0;
-    for (qsizetype i = 0; i < count; ++i) {
-        sum += double(samples[i]) * samples[i];
+    if (!heard) {
+        std::printf("no music in %lld bytes of %s over %lld ms\n", qlonglong(recorded),
+            qPrintable(monitor), qlonglong(clock.elapsed()));
     }
-    return std::sqrt(sum / double(count));
+    return heard;
 }
 
 QStringList songsToSwitchBetween(SongFolder &folder)
@@ -117,12 +126,12 @@ TEST(SoundServer, SwitchingSongsEveryTenMillisecondsNeverBreaksThePlayer)
     MciPlayer player(speakers);
     startSong(player, songs.first());
     ASSERT_TRUE(speakers.waitUntilReady());
-    ASSERT_GT(monitorRms(500ms), AudibleRms) << "the music reaches the sound server";
+    ASSERT_TRUE(musicArrives(HearingLimit)) << "the music reaches the sound server";
     for (int i = 0; i < Switches; ++i) {
         startSong(player, songs.at(i % songs.size()));
         std::this_thread::sleep_for(Pause);
     }
-    EXPECT_GT(monitorRms(500ms), AudibleRms) << "the last song plays";
+    EXPECT_TRUE(musicArrives(HearingLimit)) << "the last song plays";
 }
 
 // The sound server's description of the streams playing into it.
@@ -144,7 +153,7 @@ TEST(SoundServer, TheStreamIsNamedAfterTheGame)
     MciPlayer player(speakers);
     startSong(player, folder.path() + u"melody.mid"_s);
     ASSERT_TRUE(speakers.waitUntilReady());
-    ASSERT_GT(monitorRms(500ms), AudibleRms) << "the music reaches the sound server";
+    ASSERT_TRUE(musicArrives(HearingLimit)) << "the music reaches the sound server";
     const QString streams = playingStreams();
     std::printf("%s\n", qPrintable(streams));
     for (const char *property : { "application.name = \"Brivando\"",

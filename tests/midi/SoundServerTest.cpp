@@ -33,14 +33,16 @@ constexpr double AudibleRms = 1e-3;
 constexpr auto HearingLimit = 30s;
 
 // Whether music reaches the sink's monitor within the given time of the recording's start: a
-// stretch of a tenth of a second louder than AudibleRms. A player still reading or measuring a
-// song starts it later on a busy machine, so the recording waits for it rather than judging the
+// second of it, in stretches of a tenth of a second louder than AudibleRms, so that the tail of
+// a song that was just stopped does not count. A player still reading or measuring a song
+// starts it later on a busy machine, so the recording waits for it rather than judging the
 // first moment. A recording that ends early adds the recorder's own account to the failures.
 bool musicArrives(std::chrono::milliseconds within)
 {
     constexpr int SampleRate = 44100;
     constexpr int Channels = 2;
     constexpr qsizetype StretchBytes = SampleRate / 10 * Channels * qsizetype(sizeof(float));
+    constexpr int LoudStretches = 10;
     QProcess recorder;
     const QString monitor = qEnvironmentVariable("SOUND_SINK") + u".monitor"_s;
     recorder.start(QStringLiteral("parec"),
@@ -55,6 +57,7 @@ bool musicArrives(std::chrono::milliseconds within)
     qsizetype recorded = 0;
     QElapsedTimer clock;
     clock.start();
+    int loud = 0;
     bool heard = false;
     while (!heard && recorder.state() == QProcess::Running && clock.elapsed() < within.count()) {
         recorder.waitForReadyRead(100);
@@ -68,7 +71,8 @@ bool musicArrives(std::chrono::milliseconds within)
             for (qsizetype i = 0; i < count; ++i) {
                 sum += double(samples[i]) * samples[i];
             }
-            heard = std::sqrt(sum / double(count)) > AudibleRms;
+            loud += std::sqrt(sum / double(count)) > AudibleRms ? 1 : 0;
+            heard = loud >= LoudStretches;
             stretch.remove(0, StretchBytes);
         }
     }
@@ -81,8 +85,8 @@ bool musicArrives(std::chrono::milliseconds within)
                       << " ms, parec saying: " << recorder.readAllStandardError().toStdString();
     }
     if (!heard) {
-        std::printf("no music in %lld bytes of %s over %lld ms\n", qlonglong(recorded),
-            qPrintable(monitor), qlonglong(clock.elapsed()));
+        std::printf("%d loud tenths of a second in %lld bytes of %s over %lld ms\n", loud,
+            qlonglong(recorded), qPrintable(monitor), qlonglong(clock.elapsed()));
     }
     return heard;
 }

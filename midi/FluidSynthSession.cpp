@@ -39,10 +39,13 @@ constexpr long long QuietFramesBeforeClose = (AlsaPeriods + 1) * FluidSynthPlaye
 constexpr std::chrono::seconds QuietWaitLimit { 2 };
 // FluidSynth renders in blocks of this many frames: voices change only between them.
 constexpr int SynthBlockFrames = 64;
-// What a reset leaves dies away within a few dozen blocks, to FluidSynth's floor far below
-// this (it keeps a tiny offset against denormal numbers).
-constexpr int MostBlocksDyingAway = 128;
-constexpr float SilentPeak = 1e-6F; // -120 dBFS
+// What a reset leaves rings on in the reverb for about a second, and may come back after a
+// moment of silence: it has died away once this many blocks in a row, longer than the
+// reverb's delays, stay below the floor. FluidSynth renders such silence in a few
+// milliseconds; the bound is six seconds of it.
+constexpr int QuietBlocksInARow = 64;
+constexpr int MostBlocksDyingAway = 4096;
+constexpr float SilentPeak = 1e-6F; // -120 dBFS, far above FluidSynth's floor
 
 float peakOf(const std::array<float, SynthBlockFrames> &samples)
 {
@@ -351,9 +354,9 @@ void FluidSynthSession::fadeOutSong()
 }
 
 // Leaves the synthesiser silent, with no channel given an instrument. A reset alone leaves
-// voices sounding (FluidSynth 2.3): ended, they go at the next block the synthesiser renders,
-// and what they and the effects still hold dies away within some blocks more, which nobody
-// hears. Under m_renderMutex.
+// voices sounding (FluidSynth 2.3): ended, they go at the next block the synthesiser renders.
+// Nor does it clear the reverb and chorus, which are rendered on here until they have died
+// away, unheard. Under m_renderMutex.
 void FluidSynthSession::endEveryVoice()
 {
     std::array<float, SynthBlockFrames> left {};
@@ -366,7 +369,10 @@ void FluidSynthSession::endEveryVoice()
     m_fluid->fluid_synth_all_sounds_off(m_synth, AllChannels);
     renderBlock();
     resetWithoutInstruments();
-    for (int block = 0; block < MostBlocksDyingAway && renderBlock() > SilentPeak; ++block) { }
+    int quiet = 0;
+    for (int block = 0; block < MostBlocksDyingAway && quiet < QuietBlocksInARow; ++block) {
+        quiet = renderBlock() > SilentPeak ? 0 : quiet + 1;
+    }
 }
 
 void FluidSynthSession::deletePlayer()

@@ -110,27 +110,43 @@ float largestStep(const std::vector<float> &channel, float before = 0.0F)
     return step;
 }
 
-// The song measured before it sounds leaves nothing of the measure behind: the output hears
-// the song's own rest before its first chord, at the first start and at every start after.
+// Songs written by others, Debian's openttd-openmsx, where it is installed.
+const QString OpenMsxFolder = QStringLiteral("/usr/share/games/openttd/baseset/openmsx");
+
+// The song measured before it sounds leaves nothing of the measure behind, and one that starts
+// again leaves nothing of its last pass, its reverb included: the output hears the song's own
+// rest before its first note, at the first start and at every start after, wherever the song
+// was when it started again.
 TEST_F(SongTransitions, ASongThatIsMeasuredStartsFromSilence)
 {
     constexpr int RestBeats = 3; // a second and a half
     constexpr double Rest = 1.4;
-    const QString song = addSong(u"rest first.mid"_s, MidiFileEdit::write(chords(RestBeats, 16)));
-    for (const char *start : { "first start", "again while it plays", "again after a stop" }) {
-        SCOPED_TRACE(start);
-        if (std::string(start) == "again after a stop") {
-            mci.sendCommand(u"stop midi"_s);
-            next(player, 1.0);
+    constexpr int Restarts = 10;
+    // -80 dBFS: far below hearing, above what FluidSynth's effects keep of nothing.
+    constexpr float QuietPeak = 1e-4F;
+    QStringList songs { addSong(
+        u"rest first.mid"_s, MidiFileEdit::write(chords(RestBeats, 16, 127))) };
+    // Silent for its first second and a half too.
+    if (QFile::exists(OpenMsxFolder + u"/moo_redfarn.mid"_s)) {
+        songs.append(OpenMsxFolder + u"/moo_redfarn.mid"_s);
+    }
+    for (const QString &song : songs) {
+        for (int round = 0; round <= Restarts + 1; ++round) {
+            const bool afterAStop = round > Restarts;
+            SCOPED_TRACE(QFileInfo(song).fileName().toStdString() + ", start "
+                + std::to_string(round + 1) + (afterAStop ? ", after a stop" : ""));
+            if (afterAStop) {
+                mci.sendCommand(u"stop midi"_s);
+                next(player, 1.0);
+            }
+            start(song);
+            next(player, StopRampSeconds); // the fade of what played before
+            const std::vector<float> rest = next(player, Rest);
+            EXPECT_LT(peak(rest), QuietPeak);
+            EXPECT_TRUE(isAudible(next(player, 1.0))) << "the first note";
+            // Each start again comes at another moment of the song.
+            next(player, 0.4 + 0.37 * round);
         }
-        this->start(song);
-        next(player, StopRampSeconds); // the fade of what played before
-        const std::vector<float> rest = next(player, Rest);
-        std::printf("%s: peak %.2g before the first chord\n", start, peak(rest));
-
-        EXPECT_LT(peak(rest), InaudiblePeak);
-        EXPECT_TRUE(isAudible(next(player, 1.0))) << "the first chord";
-        next(player, 2.0);
     }
 }
 
@@ -254,9 +270,8 @@ TEST_F(SongTransitions, OpenAnswersWhyAFileIsNoSong)
         MciPlayer::FileCannotBeOpened);
 }
 
-// Songs written by others, Debian's openttd-openmsx, beside the shipped ones: each as loud as
-// the others over the first twenty seconds a player hears of it.
-const QString OpenMsxFolder = QStringLiteral("/usr/share/games/openttd/baseset/openmsx");
+// Songs written by others beside the shipped ones: each as loud as the others over the first
+// twenty seconds a player hears of it.
 
 TEST_F(SongTransitions, ShippedSongsAndSongsByOthersPlayEquallyLoud)
 {

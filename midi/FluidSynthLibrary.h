@@ -40,8 +40,6 @@ struct FluidSynthLibrary
     X(fluid_synth_set_reverb_group_level)                                                          \
     X(fluid_synth_get_chorus_group_level)                                                          \
     X(fluid_synth_set_chorus_group_level)                                                          \
-    X(fluid_synth_reverb_on)                                                                       \
-    X(fluid_synth_chorus_on)                                                                       \
     X(fluid_synth_set_interp_method)                                                               \
     X(fluid_synth_write_float)                                                                     \
     X(new_fluid_audio_driver2)                                                                     \

@@ -391,22 +391,20 @@ def unplayable_songs(session, monitor, program, work):
                     return app
             return None
 
-        def named(pattern):
-            app = application()
-            if app is None:
-                return None
-            found = pyatspi.findAllDescendants(app, lambda node: node is not None
-                                               and pattern in (node.name or ""))
-            return found[0].name if found else None
-
-        def wait_for_text(pattern):
+        def wait_for_node(condition):
             deadline = time.monotonic() + LIMIT
             while time.monotonic() < deadline:
-                found = named(pattern)
+                app = application()
+                found = pyatspi.findAllDescendants(app, lambda node: node is not None and condition(node)) \
+                    if app is not None else []
                 if found:
-                    return found
+                    return found[0]
                 time.sleep(0.05)
             return None
+
+        def wait_for_text(pattern):
+            node = wait_for_node(lambda node: pattern in (node.name or ""))
+            return node.name if node is not None else None
 
         samples = monitor.samples(launched + frames(1.0), launched + frames(4.0))
         print(f"start-up: RMS {rms(samples):.2g} at the sink")
@@ -419,10 +417,15 @@ def unplayable_songs(session, monitor, program, work):
 
         status = select_song()
         check(status == "Now playing: (none)", f"after start-up Select Song... says '{status}'")
-        for row, (name, (_, why)) in enumerate(sorted(files.items())):
-            # The dialog opens with no row chosen and the list focused: Home chooses the first.
-            session.key("Home", *["Down"] * row)
-            session.key("Return")
+        for name, (_, why) in sorted(files.items()):
+            # A double click on the row plays it, where the screen shows it.
+            row = wait_for_node(lambda node: node.getRole() == pyatspi.ROLE_LIST_ITEM
+                                and node.name == name[:-len(".mid")])
+            if not check(row is not None, f"the dialog lists {name}"):
+                continue
+            extents = row.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+            session.run("xdotool", "mousemove", str(extents.x + extents.width // 2),
+                        str(extents.y + extents.height // 2), "click", "--repeat", "2", "--delay", "80", "1")
             try:
                 wait_for_focus(session, session.wait_for_window("Cannot Play Song", timeout=LIMIT))
             except RuntimeError:

@@ -61,8 +61,6 @@ constexpr std::array PreferredSoundFonts { "default-GM.sf2", "FluidR3_GM.sf2" };
 const QString SoundFontPattern = QStringLiteral("*.sf2");
 
 constexpr int AllChannels = -1;
-constexpr int AllEffectGroups = -1;
-constexpr int FirstEffectGroup = 0;
 constexpr int KeepPresets = 0;
 constexpr int DefaultProgram = 0;
 constexpr int NoBankOffset = 0;
@@ -156,10 +154,6 @@ bool FluidSynthSession::setUp()
     m_fluid->fluid_settings_setstr(
         m_settings, "audio.pulseaudio.media-role", FluidSynthPlayer::StreamRole);
     m_synth = m_fluid->new_fluid_synth(m_settings);
-    if (m_synth) {
-        m_fluid->fluid_synth_get_reverb_group_level(m_synth, FirstEffectGroup, &m_reverbLevel);
-        m_fluid->fluid_synth_get_chorus_group_level(m_synth, FirstEffectGroup, &m_chorusLevel);
-    }
     return m_synth && loadSoundFont();
 }
 
@@ -273,7 +267,6 @@ void FluidSynthSession::resetSynthForSong()
             m_fluid->fluid_synth_program_change(m_synth, channel, DefaultProgram);
         }
     }
-    setEffectLevels(m_reverbLevel, m_chorusLevel);
 }
 
 // Gives no channel an instrument, so that no samples are loaded. Under m_renderMutex.
@@ -335,8 +328,6 @@ void FluidSynthSession::silence()
     fadeOutSong();
     deletePlayer();
     endEveryVoice();
-    // The next song sets them again: nothing that is no song reaches the effects.
-    setEffectLevels(0.0, 0.0);
 }
 
 // Renders the fade of the song the output plays, for the output to play before anything
@@ -382,12 +373,6 @@ void FluidSynthSession::deletePlayer()
         m_fluid->delete_fluid_player(m_player);
         m_player = nullptr;
     }
-}
-
-void FluidSynthSession::setEffectLevels(double reverb, double chorus)
-{
-    m_fluid->fluid_synth_set_reverb_group_level(m_synth, AllEffectGroups, reverb);
-    m_fluid->fluid_synth_set_chorus_group_level(m_synth, AllEffectGroups, chorus);
 }
 
 // Opens an output where there is none, and a new one where the last has stopped. When the sound

@@ -90,7 +90,6 @@ private:
     void fadeOutSong();
     void endEveryVoice();
     void deletePlayer();
-    void setEffectLevels(double reverb, double chorus);
     void openAudioOutput();
     bool audioOutputHasStopped() const;
     bool audioOutputHasGoneQuiet();
@@ -130,8 +129,6 @@ private:
     int m_soundFontId = -1; // none loaded
     QByteArray m_soundFontIdentity;
     KnownLoudness m_knownLoudness; // for the sound font loaded
-    double m_reverbLevel = 0.0;
-    double m_chorusLevel = 0.0;
     std::uint64_t m_songOpening = 0; // the opening m_song was read for; 0 for none
     std::optional<QByteArray> m_song;
     MidiChannelScan::Facts m_songFacts; // of m_song

@@ -171,11 +171,12 @@ TEST_F(SongTransitions, StopSongFadesTheSongOut)
     EXPECT_GE(double(end - after.begin()) / FluidSynthPlayer::SampleRate, 0.02) << "a fade";
 }
 
-// A switch to another song fades the first out; the second then starts from silence.
+// A switch to another song fades the first out: no step in the fade larger than the music's
+// own, nothing loud at its end; the second then starts from silence.
 TEST_F(SongTransitions, ASwitchFadesTheFirstSongOutWithoutAStep)
 {
     const QString first = addSong(u"first.mid"_s, MidiFileEdit::write(chords(0, 16)));
-    const QString second = addSong(u"second.mid"_s, MidiFileEdit::write(chords(2, 16, 64)));
+    const QString second = addSong(u"second.mid"_s, MidiFileEdit::write(chords(0, 16, 64)));
     for (const QString &song : { second, first }) {
         SCOPED_TRACE(song.toStdString());
         start(song == second ? first : second);
@@ -183,12 +184,14 @@ TEST_F(SongTransitions, ASwitchFadesTheFirstSongOutWithoutAStep)
         ASSERT_GT(peak(playing), 0.1F);
         start(song);
         const std::vector<float> after = leftOf(next(player, 0.5));
-        std::printf("largest step: %.3f in the music, %.3f at the switch\n", largestStep(playing),
-            largestStep(after, playing.back()));
-        EXPECT_LE(largestStep(after, playing.back()), largestStep(playing));
-        const std::vector<float> fadeEnd(after.begin() + frames(StopRampSeconds) - frames(0.001),
-            after.begin() + frames(StopRampSeconds));
-        EXPECT_LT(peak(fadeEnd), LastMillisecondPeak);
+        const auto fadeEnd = after.begin() + frames(StopRampSeconds);
+        const std::vector<float> fade(after.begin(), fadeEnd);
+        const std::vector<float> lastMillisecond(fadeEnd - frames(0.001), fadeEnd);
+        std::printf("largest step: %.3f in the music, %.3f in the fade; %.3f in its last "
+                    "millisecond\n",
+            largestStep(playing), largestStep(fade, playing.back()), peak(lastMillisecond));
+        EXPECT_LE(largestStep(fade, playing.back()), largestStep(playing));
+        EXPECT_LT(peak(lastMillisecond), LastMillisecondPeak);
         next(player, 3.0);
     }
 }

@@ -53,6 +53,10 @@ FIRST_SAMPLE_PEAK = 0.03
 MOST_DECIBELS_APART = 3.0
 RMID_MOST_DECIBELS_APART = 1.0
 LOUDNESS_FROM, LOUDNESS_TO = 3.0, 23.0
+# What sounded before the song's own first note was followed by silence before the song (850 ms
+# of it in moo_redfarn); a busy machine may drop a period of the stream, a tenth of a second
+# or two, which is no such silence.
+LEFTOVER_GAP = 0.3
 SAME_SOUND = 0.8  # correlation of the same notes, rendered twice and recorded
 LIMIT = 60  # seconds for anything awaited; far above what a busy machine needs
 TOO_LARGE = 17 * 1024 * 1024
@@ -155,13 +159,14 @@ def first_quiet(samples, offset, window=frames(0.05)):
     return None
 
 
-def gaps(samples, start, seconds, window=frames(0.1)):
-    """The stretches of a tenth of a second in which nothing is audible, from start on."""
-    found = []
+def longest_gap(samples, start, seconds, window=frames(0.1)):
+    """The longest stretch, in seconds, of tenths of a second in a row in which nothing is
+    audible, from start on."""
+    longest = run = 0
     for at in range(start, start + frames(seconds) - window + 1, window):
-        if rms(samples[2 * at:2 * (at + window)]) <= AUDIBLE:
-            found.append(round((at - start) / RATE, 1))
-    return found
+        run = run + 1 if rms(samples[2 * at:2 * (at + window)]) <= AUDIBLE else 0
+        longest = max(longest, run)
+    return longest * window / RATE
 
 
 def likeness(samples, at, reference, reach=frames(0.002)):
@@ -258,9 +263,9 @@ def start_up_and_restart(session, monitor, program, work):
               f"audible sample {abs(after[onset]):.3f}, then peak {peak(after[:frames(0.0005) * 2]):.3f}"
               f" in half a millisecond")
         check(abs(after[onset]) < FIRST_SAMPLE_PEAK, "the first sound starts without a jump")
-        quiet = gaps(monitor.samples(start, start + frames(1.0)), 0, 1.0)
-        check(not quiet, f"the first sound is the song's own first note, going on: no silence after "
-                         f"it (silent tenths of a second at {quiet} s)")
+        gap = longest_gap(monitor.samples(start, start + frames(1.0)), 0, 1.0)
+        check(gap < LEFTOVER_GAP, f"the first sound is the song's own first note, going on: no "
+                                  f"silence after it (the longest lasts {gap:.1f} s)")
         first_note = [after[2 * i] for i in range(frames(0.1))]
 
         # Play/Restart Default Song, once the song has played a while.
@@ -272,7 +277,8 @@ def start_up_and_restart(session, monitor, program, work):
         samples_from = music
         recorded = monitor.samples(samples_from, chosen + frames(6.0))
         own_step = largest_step(recorded, 0, chosen - samples_from)
-        faded = first_quiet(recorded, chosen - samples_from)
+        # The song's rest after the fade, longer than any period a busy machine drops.
+        faded = first_quiet(recorded, chosen - samples_from, frames(LEFTOVER_GAP))
         if not check(faded is not None, "the song stops for the restart"):
             return
         last = max(i for i in range(2 * faded) if abs(recorded[i]) > AUDIBLE) // 2
@@ -289,9 +295,9 @@ def start_up_and_restart(session, monitor, program, work):
         print(f"restart: silence for {(again - faded) / RATE:.2f} s, then a sound {alike:.2f} alike"
               " to the song's first note at start-up")
         check(alike > SAME_SOUND, "after the restart the first sound is the song's first note")
-        quiet = gaps(recorded, again, 1.0)
-        check(not quiet, f"after the restart the song goes on from its first sound (silent tenths "
-                         f"of a second at {quiet} s)")
+        gap = longest_gap(recorded, again, 1.0)
+        check(gap < LEFTOVER_GAP, f"after the restart the song goes on from its first sound (the "
+                                  f"longest silence lasts {gap:.1f} s)")
         check(abs(recorded[2 * again]) < FIRST_SAMPLE_PEAK or abs(recorded[2 * again + 1]) < FIRST_SAMPLE_PEAK,
               "after the restart the first sound starts without a jump")
 

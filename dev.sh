@@ -31,7 +31,7 @@ check_packages=(
 test_packages=(
     googletest libgtest-dev libgmock-dev
     xvfb xauth xdotool x11-utils x11-apps imagemagick libxcb1-dev openbox wmctrl
-    pulseaudio pulseaudio-utils sox fluidsynth abcmidi
+    pulseaudio pulseaudio-utils sox fluidsynth abcmidi openttd-openmsx
     pipewire wireplumber pipewire-pulse dbus
     at-spi2-core python3-pyatspi
     weston qt6-wayland

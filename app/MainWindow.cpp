@@ -13,6 +13,7 @@
 #include "history/HistoryViewer.h"
 #include "history/ResultDialog.h"
 #include "music/SongDialog.h"
+#include "music/UnplayableSongMessage.h"
 #include "platform/forms/ApplicationErrorBox.h"
 #include "platform/forms/ClientFrame.h"
 
@@ -355,12 +356,18 @@ void MainWindow::exitProgram()
 
 void MainWindow::playDefaultSong()
 {
-    ApplicationErrorBox::run([this] { m_app.songLibrary.playDefaultSong(); });
+    ApplicationErrorBox::run([this] { tellWhyNotPlaying(m_app.songLibrary.playDefaultSong()); });
 }
 
 void MainWindow::playRandomSong()
 {
-    ApplicationErrorBox::run([this] { m_app.songLibrary.playRandomSong(); });
+    ApplicationErrorBox::run([this] { tellWhyNotPlaying(m_app.songLibrary.playRandomSong()); });
+}
+
+void MainWindow::tellWhyNotPlaying(const std::optional<QString> &refusal)
+{
+    if (refusal)
+        UnplayableSongMessage::show(this, *refusal);
 }
 
 void MainWindow::stopSong()

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 
 class ApplicationState;
 class CardImage;
@@ -68,6 +69,8 @@ private:
     void playRandomSong();
     void stopSong();
     void chooseSong();
+    // The song the player asked for does not play: why, in a message.
+    void tellWhyNotPlaying(const std::optional<QString> &refusal);
     void viewHistory();
     void showHowToPlay();
     void showAbout();

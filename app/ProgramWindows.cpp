@@ -28,7 +28,8 @@ void ProgramWindows::createDialogs()
     // dialogs are made.
     m_app.songLibrary.loadSongList();
     auto *songDialog = new SongDialog(m_app.songLibrary, &m_mainWindow);
-    // A song that cannot start is reported, and start-up goes on without music.
+    // A song that cannot start is reported, and start-up goes on without music. A drawn file
+    // the player cannot take is not: nobody asked for it; Select Song... names no song.
     ApplicationErrorBox::run([this] { m_app.songLibrary.playRandomSong(); });
     auto *resultDialog = new ResultDialog(m_app.history, &m_mainWindow);
     auto *historyViewer = new HistoryViewer(m_app.history, &m_mainWindow);

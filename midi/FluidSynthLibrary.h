@@ -36,12 +36,6 @@ struct FluidSynthLibrary
     X(fluid_synth_channel_pressure)                                                                \
     X(fluid_synth_handle_midi_event)                                                               \
     X(fluid_synth_all_sounds_off)                                                                  \
-    X(fluid_synth_get_reverb_group_level)                                                          \
-    X(fluid_synth_set_reverb_group_level)                                                          \
-    X(fluid_synth_get_chorus_group_level)                                                          \
-    X(fluid_synth_set_chorus_group_level)                                                          \
-    X(fluid_synth_reverb_on)                                                                       \
-    X(fluid_synth_chorus_on)                                                                       \
     X(fluid_synth_set_interp_method)                                                               \
     X(fluid_synth_write_float)                                                                     \
     X(new_fluid_audio_driver2)                                                                     \

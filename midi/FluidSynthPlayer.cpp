@@ -10,13 +10,13 @@ FluidSynthPlayer::FluidSynthPlayer(Output output, const QString &soundFontFolder
 
 FluidSynthPlayer::~FluidSynthPlayer() = default;
 
-bool FluidSynthPlayer::open(const QString &path)
+SongFile::Check FluidSynthPlayer::open(const QString &path)
 {
-    if (!SongFile::looksLikeASong(path)) {
-        return false;
+    const SongFile::Check check = SongFile::check(path);
+    if (check) {
+        m_worker.open(path);
     }
-    m_worker.open(path);
-    return true;
+    return check;
 }
 
 void FluidSynthPlayer::playLooped()

@@ -67,7 +67,7 @@ public:
     FluidSynthPlayer &operator=(const FluidSynthPlayer &) = delete;
 
     // Looks only at the file's size and header; the worker reads the song when it is played.
-    bool open(const QString &path) override;
+    SongFile::Check open(const QString &path) override;
     void playLooped() override;
     void stop() override;
     void close() override;

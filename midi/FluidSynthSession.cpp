@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <mutex>
 
 #include <unistd.h>
@@ -31,14 +32,35 @@ constexpr int AlsaPeriods = 2;
 // between its asks for as long.
 constexpr std::chrono::seconds OutputNeverStarted { 5 };
 const QString ThreadsOfThisProcess = QStringLiteral("/proc/self/task/%1");
+// What the sound server may still hold of a stream: the driver's periods. Once the output has
+// rendered this much silence after a fade, closing it drops nothing that sounds.
+constexpr long long QuietFramesBeforeClose = (AlsaPeriods + 1) * FluidSynthPlayer::PeriodFrames;
+// An output that renders nothing (a sound server that no longer asks) is closed all the same.
+constexpr std::chrono::seconds QuietWaitLimit { 2 };
+// FluidSynth renders in blocks of this many frames: voices change only between them.
+constexpr int SynthBlockFrames = 64;
+// What a reset leaves rings on in the reverb for about a second, and may come back after a
+// moment of silence: it has died away once this many blocks in a row, longer than the
+// reverb's delays, stay below the floor. FluidSynth renders such silence in a few
+// milliseconds; the bound is six seconds of it.
+constexpr int QuietBlocksInARow = 64;
+constexpr int MostBlocksDyingAway = 4096;
+constexpr float SilentPeak = 1e-6F; // -120 dBFS, far above FluidSynth's floor
+
+float peakOf(const std::array<float, SynthBlockFrames> &samples)
+{
+    float peak = 0.0F;
+    for (const float sample : samples) {
+        peak = std::max(peak, std::abs(sample));
+    }
+    return peak;
+}
 
 // Preferred sound fonts; any other *.sf2 of the folder is the last resort.
 constexpr std::array PreferredSoundFonts { "default-GM.sf2", "FluidR3_GM.sf2" };
 const QString SoundFontPattern = QStringLiteral("*.sf2");
 
 constexpr int AllChannels = -1;
-constexpr int AllEffectGroups = -1;
-constexpr int FirstEffectGroup = 0;
 constexpr int KeepPresets = 0;
 constexpr int DefaultProgram = 0;
 constexpr int NoBankOffset = 0;
@@ -102,6 +124,7 @@ FluidSynthSession::FluidSynthSession(Output output, const QString &soundFontFold
     : m_output(output)
     , m_soundFontFolder(soundFontFolder)
     , m_leveller(FluidSynthPlayer::SampleRate)
+    , m_fade(FluidSynthPlayer::SampleRate)
 {
     if (output == Output::SoundServer) {
         nameTheStreamInTheEnvironment();
@@ -131,10 +154,6 @@ bool FluidSynthSession::setUp()
     m_fluid->fluid_settings_setstr(
         m_settings, "audio.pulseaudio.media-role", FluidSynthPlayer::StreamRole);
     m_synth = m_fluid->new_fluid_synth(m_settings);
-    if (m_synth) {
-        m_fluid->fluid_synth_get_reverb_group_level(m_synth, FirstEffectGroup, &m_reverbLevel);
-        m_fluid->fluid_synth_get_chorus_group_level(m_synth, FirstEffectGroup, &m_chorusLevel);
-    }
     return m_synth && loadSoundFont();
 }
 
@@ -205,13 +224,17 @@ std::optional<float> FluidSynthSession::measureLoudness(const QString &path)
     return measureLoudness(*m_song, [] { return false; });
 }
 
-// A song the build measured (KnownLoudness) sounds at once; any other is measured first. False
-// when a newer request came while the song was measured.
+// A song the build measured (KnownLoudness), or one measured earlier in the run, sounds at
+// once; any other is measured first. False when a newer request came while the song was
+// measured.
 bool FluidSynthSession::startSong(const QByteArray &song, const Overtaken &overtaken)
 {
     std::optional<float> loudness = m_knownLoudness.of(song);
     if (!loudness) {
         loudness = measureLoudness(song, overtaken);
+        if (loudness) {
+            m_knownLoudness.remember(song, *loudness);
+        }
     }
     if (!loudness) {
         return false;
@@ -230,23 +253,23 @@ bool FluidSynthSession::startSong(const QByteArray &song, const Overtaken &overt
 }
 
 // Each song starts from the instruments and controllers of a fresh synthesiser, with nothing
-// sounding. The reset would give every channel the piano and the drum channel its kit, loading
-// their samples; with the banks out of its reach it gives none, and only the channels that
-// play before choosing an instrument get theirs. Under m_renderMutex.
+// sounding: the song before it fades out first. The reset would give every channel the piano
+// and the drum channel its kit, loading their samples; with the banks out of its reach it
+// gives none, and only the channels that play before choosing an instrument get theirs. Under
+// m_renderMutex.
 void FluidSynthSession::resetSynthForSong()
 {
+    fadeOutSong();
     deletePlayer();
-    resetWithoutInstruments();
+    endEveryVoice();
     for (int channel = 0; channel < MidiChannelScan::ChannelCount; ++channel) {
         if (m_songFacts.playingDefaultPreset[channel]) {
             m_fluid->fluid_synth_program_change(m_synth, channel, DefaultProgram);
         }
     }
-    setEffectLevels(m_reverbLevel, m_chorusLevel);
 }
 
-// Ends every voice at once and gives no channel an instrument, so that no samples are loaded.
-// Under m_renderMutex.
+// Gives no channel an instrument, so that no samples are loaded. Under m_renderMutex.
 void FluidSynthSession::resetWithoutInstruments()
 {
     m_fluid->fluid_synth_set_bank_offset(m_synth, m_soundFontId, BankOffsetPastEveryBank);
@@ -291,19 +314,56 @@ float FluidSynthSession::endAnalysis()
     std::lock_guard lock(m_renderMutex);
     const float loudness = m_analysis->loudness();
     m_analysis.reset();
-    // The output never heard the measure's voices, so they may end without a fade.
-    resetWithoutInstruments();
+    // The output never heard the measure's voices, so they end without a fade.
+    endEveryVoice();
     return loudness;
 }
 
 void FluidSynthSession::silence()
 {
     std::lock_guard lock(m_renderMutex);
+    if (m_player) {
+        m_stopped = std::chrono::steady_clock::now();
+    }
+    fadeOutSong();
     deletePlayer();
+    endEveryVoice();
+}
+
+// Renders the fade of the song the output plays, for the output to play before anything
+// else. Nothing when no song sounds, or when the output has not yet played the last fade: it
+// has then heard nothing of the song since. Under m_renderMutex.
+void FluidSynthSession::fadeOutSong()
+{
+    if (!m_player || m_fade.pending()) {
+        return;
+    }
+    m_fluid->fluid_synth_write_float(
+        m_synth, m_fade.frames(), m_fade.left(), 0, 1, m_fade.right(), 0, 1);
+    m_leveller.process(m_fade.left(), m_fade.right(), m_fade.frames());
+    m_fade.start();
+}
+
+// Leaves the synthesiser silent, with no channel given an instrument. A reset alone leaves
+// voices sounding (FluidSynth 2.3): ended, they go at the next block the synthesiser renders.
+// Nor does it clear the reverb and chorus, which are rendered on here until they have died
+// away, unheard. Under m_renderMutex.
+void FluidSynthSession::endEveryVoice()
+{
+    std::array<float, SynthBlockFrames> left {};
+    std::array<float, SynthBlockFrames> right {};
+    const auto renderBlock = [&] {
+        m_fluid->fluid_synth_write_float(
+            m_synth, SynthBlockFrames, left.data(), 0, 1, right.data(), 0, 1);
+        return std::max(peakOf(left), peakOf(right));
+    };
     m_fluid->fluid_synth_all_sounds_off(m_synth, AllChannels);
-    // The reverb and chorus would ring on for a second; nothing clears them, so they are
-    // muted until the next song.
-    setEffectLevels(0.0, 0.0);
+    renderBlock();
+    resetWithoutInstruments();
+    int quiet = 0;
+    for (int block = 0; block < MostBlocksDyingAway && quiet < QuietBlocksInARow; ++block) {
+        quiet = renderBlock() > SilentPeak ? 0 : quiet + 1;
+    }
 }
 
 void FluidSynthSession::deletePlayer()
@@ -315,18 +375,12 @@ void FluidSynthSession::deletePlayer()
     }
 }
 
-void FluidSynthSession::setEffectLevels(double reverb, double chorus)
-{
-    m_fluid->fluid_synth_set_reverb_group_level(m_synth, AllEffectGroups, reverb);
-    m_fluid->fluid_synth_set_chorus_group_level(m_synth, AllEffectGroups, chorus);
-}
-
 // Opens an output where there is none, and a new one where the last has stopped. When the sound
 // server is away both fail at once, and the next look tries again.
 void FluidSynthSession::keepAudioOutputAlive()
 {
     if (audioOutputHasStopped()) {
-        closeAudioOutput();
+        closeDriver();
     }
     openAudioOutput();
 }
@@ -362,6 +416,20 @@ void FluidSynthSession::openAudioOutput()
 
 void FluidSynthSession::closeAudioOutput()
 {
+    if (audioOutputHasGoneQuiet()) {
+        closeDriver();
+    }
+}
+
+bool FluidSynthSession::audioOutputHasGoneQuiet()
+{
+    std::lock_guard lock(m_renderMutex);
+    return m_quietFrames >= QuietFramesBeforeClose
+        || std::chrono::steady_clock::now() - m_stopped > QuietWaitLimit;
+}
+
+void FluidSynthSession::closeDriver()
+{
     if (m_driver) {
         m_fluid->delete_fluid_audio_driver(m_driver);
         m_driver = nullptr;
@@ -373,7 +441,7 @@ void FluidSynthSession::tearDown()
     if (!m_fluid) {
         return;
     }
-    closeAudioOutput();
+    closeDriver();
     deletePlayer();
     if (m_synth) {
         m_fluid->delete_fluid_synth(m_synth);
@@ -396,11 +464,17 @@ int FluidSynthSession::renderForDriver(
 void FluidSynthSession::render(float *left, float *right, int frames)
 {
     std::lock_guard lock(m_renderMutex);
-    if (m_analysis) {
+    const int faded = m_fade.play(left, right, frames);
+    left += faded;
+    right += faded;
+    frames -= faded;
+    if (m_analysis || !m_player) {
         std::fill_n(left, frames, 0.0F);
         std::fill_n(right, frames, 0.0F);
+        m_quietFrames = m_fade.pending() ? 0 : m_quietFrames + frames;
         return;
     }
+    m_quietFrames = 0;
     m_fluid->fluid_synth_write_float(m_synth, frames, left, 0, 1, right, 0, 1);
     m_leveller.process(left, right, frames);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FadeOut.h"
 #include "KnownLoudness.h"
 #include "LoudnessAnalysis.h"
 #include "LoudnessLeveller.h"
@@ -38,6 +39,11 @@ struct FluidSynthLibrary;
 // worker lets go of the lock between the measure's blocks, so the output never waits long.
 // Opening and closing the output never hold it: the driver's thread needs it to finish a
 // period.
+//
+// A song that stops or gives way to another fades out (FadeOut) rather than stopping
+// mid-note, and the output stays open until the fade has reached the speakers; whatever still
+// sounds in the synthesiser then ends at once, unheard, so that the next song starts from
+// silence.
 class FluidSynthSession : public PlayerSession
 {
 public:
@@ -53,6 +59,8 @@ public:
     void carryOut(const Request &request, const Overtaken &overtaken) override;
     bool songPlays() const override { return m_player != nullptr; }
     bool audioOutputIsOpen() const override { return m_driver != nullptr; }
+    // Once the output has played the fade of the last song to its end, and the sound server
+    // has taken silence after it; until then the worker asks again after its next linger.
     void closeAudioOutput() override;
     void keepAudioOutputAlive() override;
     void tearDown() override;
@@ -79,10 +87,13 @@ private:
     bool renderAnalysisBlock();
     float endAnalysis();
     void silence();
+    void fadeOutSong();
+    void endEveryVoice();
     void deletePlayer();
-    void setEffectLevels(double reverb, double chorus);
     void openAudioOutput();
     bool audioOutputHasStopped() const;
+    bool audioOutputHasGoneQuiet();
+    void closeDriver();
 
     // The audio driver's thread, and renderFrames().
     static int renderForDriver(void *session, int frames, int, float **, int outputs, float **out);
@@ -107,14 +118,17 @@ private:
     fluid_player_t *m_player = nullptr; // guarded by m_renderMutex
     std::unique_ptr<SongPasses> m_passes; // m_player's; guarded by m_renderMutex
     LoudnessLeveller m_leveller; // guarded by m_renderMutex
+    FadeOut m_fade; // guarded by m_renderMutex
+    // Frames the output has rendered with nothing to play since the last fade ended. Guarded
+    // by m_renderMutex.
+    long long m_quietFrames = 0;
+    std::chrono::steady_clock::time_point m_stopped; // the last silence()
     // Set while a song's loudness is measured: the output hears silence. Guarded by
     // m_renderMutex.
     std::optional<LoudnessAnalysis> m_analysis;
     int m_soundFontId = -1; // none loaded
     QByteArray m_soundFontIdentity;
     KnownLoudness m_knownLoudness; // for the sound font loaded
-    double m_reverbLevel = 0.0;
-    double m_chorusLevel = 0.0;
     std::uint64_t m_songOpening = 0; // the opening m_song was read for; 0 for none
     std::optional<QByteArray> m_song;
     MidiChannelScan::Facts m_songFacts; // of m_song

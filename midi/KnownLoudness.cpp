@@ -52,6 +52,11 @@ std::optional<float> KnownLoudness::of(QByteArrayView song) const
     return *found;
 }
 
+void KnownLoudness::remember(QByteArrayView song, float loudness)
+{
+    m_loudness.insert(songKey(song), loudness);
+}
+
 // The identity on the first line, then a line for each song: its key and its loudness.
 QByteArray KnownLoudness::tableText(
     const QByteArray &identity, std::vector<std::pair<QByteArray, float>> songLoudness)

@@ -30,6 +30,9 @@ public:
     static QByteArray identity(const QString &soundFontPath, const char *fluidSynthVersion);
 
     std::optional<float> of(QByteArrayView song) const;
+    // A song measured as it started, known from then on: it sounds at once when it starts
+    // again.
+    void remember(QByteArrayView song, float loudness);
 
     // The table as the build writes it: the same songs and figures give the same bytes.
     static QByteArray tableText(

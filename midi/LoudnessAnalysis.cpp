@@ -5,30 +5,35 @@
 
 namespace {
 
+// The opening, which a player hears first and at every start, then excerpts from the rest at
+// each quarter of the song.
 constexpr int Excerpts = 4;
+constexpr double OpeningSeconds = 12.0;
 constexpr double ExcerptSeconds = 4.0;
+constexpr int OpeningFrames = int(OpeningSeconds * FluidSynthPlayer::SampleRate);
 constexpr int ExcerptFrames = int(ExcerptSeconds * FluidSynthPlayer::SampleRate);
 // The first block rendered loads the song; FluidSynth's player runs once every 64 frames.
 constexpr int LoadingFrames = 64;
 constexpr int LoopForever = -1;
 constexpr int AllChannels = -1;
-constexpr int AllEffectGroups = -1;
-constexpr int Off = 0;
-constexpr int On = 1;
+
+int framesOf(int excerpt)
+{
+    return excerpt == 0 ? OpeningFrames : ExcerptFrames;
+}
 
 } // namespace
 
-// The effects change the loudness little and would cost as much as the voices; reading the
-// samples without interpolation changes it by thousandths of a decibel and saves a sixth. The
-// first sound waits for this measure.
+// The song is measured as the speakers play it, reverb and chorus included: songs that use
+// them much sound several decibels louder with them. Reading the samples without
+// interpolation changes the loudness by thousandths of a decibel and saves a sixth. The first
+// sound waits for this measure.
 LoudnessAnalysis::LoudnessAnalysis(
     const FluidSynthLibrary &fluid, fluid_synth_t *synth, const QByteArray &song)
     : m_fluid(fluid)
     , m_synth(synth)
     , m_meter(FluidSynthPlayer::SampleRate)
 {
-    m_fluid.fluid_synth_reverb_on(m_synth, AllEffectGroups, Off);
-    m_fluid.fluid_synth_chorus_on(m_synth, AllEffectGroups, Off);
     m_fluid.fluid_synth_set_interp_method(m_synth, AllChannels, FLUID_INTERP_NONE);
     m_player = m_fluid.new_fluid_player(m_synth);
     if (m_player) {
@@ -43,8 +48,6 @@ LoudnessAnalysis::~LoudnessAnalysis()
         m_fluid.fluid_player_stop(m_player);
         m_fluid.delete_fluid_player(m_player);
     }
-    m_fluid.fluid_synth_reverb_on(m_synth, AllEffectGroups, On);
-    m_fluid.fluid_synth_chorus_on(m_synth, AllEffectGroups, On);
     m_fluid.fluid_synth_set_interp_method(m_synth, AllChannels, FLUID_INTERP_DEFAULT);
 }
 
@@ -63,7 +66,7 @@ void LoudnessAnalysis::renderNextBlock()
         }
         return;
     }
-    if (m_excerptFramesDone >= ExcerptFrames) {
+    if (m_excerptFramesDone >= framesOf(m_excerpt)) {
         ++m_excerpt;
         m_excerptFramesDone = 0;
         m_fluid.fluid_player_seek(
@@ -83,7 +86,8 @@ bool LoudnessAnalysis::finished() const
     if (!m_loaded) {
         return false;
     }
-    return m_totalTicks <= 0 || (m_excerpt == Excerpts - 1 && m_excerptFramesDone >= ExcerptFrames);
+    return m_totalTicks <= 0
+        || (m_excerpt == Excerpts - 1 && m_excerptFramesDone >= framesOf(m_excerpt));
 }
 
 void LoudnessAnalysis::render(int frames)

@@ -10,16 +10,17 @@
 
 struct FluidSynthLibrary;
 
-// How loud a song is, measured before it plays on excerpts spread over it: a quiet
-// introduction, a loud refrain and a soft ending each count. The excerpts are rendered at full
-// speed on the synthesiser that is to play the song, a block at a time, so that the caller can
-// give up between blocks when the song is no longer wanted.
+// How loud a song is, measured before it plays on its opening and excerpts spread over the
+// rest: a quiet introduction, a loud refrain and a soft ending each count. The excerpts are
+// rendered at full speed on the synthesiser that is to play the song, a block at a time, so that
+// the caller can give up between blocks when the song is no longer wanted.
 //
 // The analysis borrows the synthesiser from its construction to its destruction: it plays the
-// song on a player of its own, with the effects off and without interpolation, and gives the
-// synthesiser back with both as they were. Every call, the constructor and the destructor
-// included, must come in the caller's turn with the audio output, and the output must not
-// render from the synthesiser meanwhile (FluidSynthSession keeps both rules).
+// song on a player of its own, with the effects as the song will play with them and without
+// interpolation, and gives the synthesiser back with its interpolation as it was. Every call, the
+// constructor and the destructor included, must come in the caller's turn with the audio output,
+// and the output must not render from the synthesiser meanwhile (FluidSynthSession keeps both
+// rules).
 class LoudnessAnalysis
 {
 public:

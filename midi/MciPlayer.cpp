@@ -13,6 +13,23 @@ bool isOpenCommand(const QStringList &words)
         && words.mid(PlayerCommand::OpenPathIndex + 1) == PlayerCommand::OpenTail;
 }
 
+int openError(SongFile::Problem problem)
+{
+    switch (problem) {
+    case SongFile::Problem::None:
+        return MciPlayer::Success;
+    case SongFile::Problem::Empty:
+        return MciPlayer::EmptyFile;
+    case SongFile::Problem::TooLarge:
+        return MciPlayer::FileTooLarge;
+    case SongFile::Problem::NotMidi:
+        return MciPlayer::NotAMidiFile;
+    case SongFile::Problem::CannotBeRead:
+        break;
+    }
+    return MciPlayer::FileCannotBeOpened;
+}
+
 } // namespace
 
 MciPlayer::MciPlayer()
@@ -52,8 +69,9 @@ int MciPlayer::open(const QString &path)
     if (m_isOpen) {
         return AliasInUse;
     }
-    if (!m_backend.open(path)) {
-        return FileCannotBeOpened;
+    const SongFile::Check check = m_backend.open(path);
+    if (!check) {
+        return openError(check.problem);
     }
     m_isOpen = true;
     return Success;

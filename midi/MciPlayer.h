@@ -18,7 +18,11 @@ public:
         Success = 0,
         UnrecognizedCommand = 261, // unknown or malformed text
         InvalidDeviceName = 263, // nothing is open under the alias
-        FileCannotBeOpened = 275, // missing, unreadable or not a MIDI file
+        // The open command's answers for a file that is no song (music/CommandPlayer.h).
+        FileCannotBeOpened = PlayerError::FileCannotBeOpened,
+        NotAMidiFile = PlayerError::NotAMidiFile,
+        EmptyFile = PlayerError::EmptyFile,
+        FileTooLarge = PlayerError::FileTooLarge,
         AliasInUse = 289, // "open" while the alias is taken
     };
 

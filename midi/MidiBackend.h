@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SongFile.h"
+
 #include <QString>
 
 // What the command-string player drives: one MIDI file at a time, played in a loop.
@@ -9,9 +11,9 @@ class MidiBackend
 public:
     virtual ~MidiBackend() = default;
 
-    // Reads the file as the song to play next; false, with nothing changed, when it cannot be
-    // read or is no standard MIDI file.
-    virtual bool open(const QString &path) = 0;
+    // Takes the file as the song to play next; false, with nothing changed and the reason
+    // given, when it is no song (SongFile).
+    virtual SongFile::Check open(const QString &path) = 0;
 
     // Plays the open song from its start, over and over, until stop() or close().
     virtual void playLooped() = 0;

@@ -8,19 +8,38 @@
 class QFile;
 
 // What makes a file a song the player can take: a regular file no larger than any real song
-// (FluidSynthPlayer::MaxSongBytes) that begins as a standard MIDI file. Both the quick look
-// when a song is opened and the reading when it is played make the same check.
+// (FluidSynthPlayer::MaxSongBytes) that holds a standard MIDI file, as it is or in Windows'
+// RMID form (RmidFile). Both the quick look when a song is opened and the reading when it is
+// played make the same check, and the reading gives the standard MIDI bytes alone, so that
+// the channel scan, the loudness and the synthesiser all see the same song.
 class SongFile
 {
 public:
-    // Any thread: the check alone; nothing past the file's signature is read.
-    static bool looksLikeASong(const QString &path);
+    // Why a file is no song.
+    enum class Problem
+    {
+        None,
+        CannotBeRead, // missing, not a regular file, or unreadable
+        Empty,
+        TooLarge,
+        NotMidi,
+    };
 
-    // The whole song, read when it is played: the file may have changed since it was opened.
-    // Nothing for a file that cannot be played.
+    // What the quick look found: true for a song.
+    struct Check
+    {
+        Problem problem = Problem::None;
+        explicit operator bool() const { return problem == Problem::None; }
+    };
+
+    // Any thread: the check alone; nothing past the headers is read.
+    static Check check(const QString &path);
+
+    // The song's standard MIDI bytes, read when it is played: the file may have changed since
+    // it was opened. Nothing for a file that cannot be played.
     static std::optional<QByteArray> read(const QString &path);
 
 private:
-    // Opens the file when it passes the check, leaving it read past its signature.
-    static bool openIfSong(QFile &file);
+    // Opens the file when it passes the check.
+    static Problem openIfSong(QFile &file);
 };

@@ -15,6 +15,19 @@ public:
     virtual int sendCommand(const QString &command) = 0;
 };
 
+// What the open command answers when the file is no song it can play, so that the song logic
+// can tell the player why. The Windows multimedia system's own numbers where it has one
+// (MCIERR_FILE_NOT_FOUND, MCIERR_INVALID_FILE); the others lie where its drivers' own errors
+// begin (MCIERR_CUSTOM_DRIVER_BASE).
+namespace PlayerError {
+
+inline constexpr int FileCannotBeOpened = 275; // missing, not a regular file, or unreadable
+inline constexpr int NotAMidiFile = 296;
+inline constexpr int EmptyFile = 512;
+inline constexpr int FileTooLarge = 513;
+
+} // namespace PlayerError
+
 // The four command texts, word by word, for the side that writes them and the side that reads
 // them:
 //   stop midi

@@ -1,6 +1,7 @@
 #include "SongDialog.h"
 
 #include "music/SongLibrary.h"
+#include "music/UnplayableSongMessage.h"
 #include "platform/forms/DialogControls.h"
 
 #include <QLabel>
@@ -104,8 +105,11 @@ void SongDialog::playSelectedSong()
 {
     const QList<QListWidgetItem *> selected = songList->selectedItems();
     const int row = selected.isEmpty() ? -1 : songList->row(selected.first());
-    m_library.playChosenRow(row);
+    const SongLibrary::Refusal refusal = m_library.playChosenRow(row);
     reject();
+    // Over the window the dialog came from, now that the dialog has closed.
+    if (refusal)
+        UnplayableSongMessage::show(parentWidget(), *refusal);
 }
 
 bool SongDialog::eventFilter(QObject *watched, QEvent *event)

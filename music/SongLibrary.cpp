@@ -16,6 +16,14 @@ const QString SongPattern = QStringLiteral("*.mid");
 const QString SongExtension = QStringLiteral(".mid");
 const QString NowPlaying = QStringLiteral("Now playing: ");
 const QString NothingPlaying = QStringLiteral("(none)");
+constexpr int Success = 0;
+
+const QString CannotBePlayed = QStringLiteral("The song \u201c%1\u201d cannot be played: %2.");
+const QString NotAMidiFile = QStringLiteral("it is not a MIDI file");
+const QString EmptyFile = QStringLiteral("the file is empty");
+const QString FileTooLarge = QStringLiteral("the file is too large to be a song");
+const QString CannotBeRead = QStringLiteral("the file cannot be read");
+const QString PlayerFailed = QStringLiteral("the music player cannot play it");
 
 QString withoutLastExtension(const QString &name)
 {
@@ -64,17 +72,53 @@ bool SongLibrary::playSongRow(int row)
     if (path.isEmpty()) {
         return false;
     }
-    playFile(MciCommandText::quoted(path));
+    startFile(row, path);
     return true;
 }
 
-void SongLibrary::playFile(const QString &quotedPath)
+// The file of the row, which exists.
+SongLibrary::Refusal SongLibrary::startFile(int row, const QString &path)
+{
+    const int error = playFile(MciCommandText::quoted(path));
+    if (m_state.IsPlaying) {
+        m_playingRow = row;
+        return std::nullopt;
+    }
+    return refusalText(path, error);
+}
+
+// Every command is sent whatever the one before answered; the song plays only when the player
+// took it and plays it.
+int SongLibrary::playFile(const QString &quotedPath)
 {
     m_player.sendCommand(PlayerCommand::text(PlayerCommand::Stop));
     m_player.sendCommand(PlayerCommand::text(PlayerCommand::Close));
-    m_player.sendCommand(PlayerCommand::openText(quotedPath));
-    m_player.sendCommand(PlayerCommand::text(PlayerCommand::Play));
-    m_state.IsPlaying = true;
+    const int opened = m_player.sendCommand(PlayerCommand::openText(quotedPath));
+    const int played = m_player.sendCommand(PlayerCommand::text(PlayerCommand::Play));
+    m_state.IsPlaying = opened == Success && played == Success;
+    return opened != Success ? opened : played;
+}
+
+QString SongLibrary::refusalText(const QString &path, int error)
+{
+    QString why = PlayerFailed;
+    switch (error) {
+    case PlayerError::NotAMidiFile:
+        why = NotAMidiFile;
+        break;
+    case PlayerError::EmptyFile:
+        why = EmptyFile;
+        break;
+    case PlayerError::FileTooLarge:
+        why = FileTooLarge;
+        break;
+    case PlayerError::FileCannotBeOpened:
+        why = CannotBeRead;
+        break;
+    default:
+        break;
+    }
+    return CannotBePlayed.arg(QFileInfo(path).fileName(), why);
 }
 
 void SongLibrary::stopSong()
@@ -84,26 +128,35 @@ void SongLibrary::stopSong()
     m_state.IsPlaying = false;
 }
 
-void SongLibrary::playChosenRow(int row)
+SongLibrary::Refusal SongLibrary::playChosenRow(int row)
 {
-    if (playSongRow(row)) {
-        m_state.CurrentSong = row;
+    const QString path = songFile(row);
+    if (path.isEmpty()) {
+        return std::nullopt;
     }
+    m_state.CurrentSong = row;
+    return startFile(row, path);
 }
 
-void SongLibrary::playDefaultSong()
+SongLibrary::Refusal SongLibrary::playDefaultSong()
 {
-    if (!m_rows.isEmpty()) {
-        playSongRow(m_state.CurrentSong);
-    }
+    return playCurrentSong();
 }
 
-void SongLibrary::playRandomSong()
+SongLibrary::Refusal SongLibrary::playRandomSong()
 {
     m_state.CurrentSong = m_random.below(rowCount());
-    if (!m_rows.isEmpty()) {
-        playSongRow(m_state.CurrentSong);
+    return playCurrentSong();
+}
+
+// Nothing starts when the list is empty or the row's file is missing.
+SongLibrary::Refusal SongLibrary::playCurrentSong()
+{
+    const QString path = songFile(m_state.CurrentSong);
+    if (path.isEmpty()) {
+        return std::nullopt;
     }
+    return startFile(m_state.CurrentSong, path);
 }
 
 std::optional<QString> SongLibrary::nowPlayingText() const
@@ -111,8 +164,8 @@ std::optional<QString> SongLibrary::nowPlayingText() const
     if (m_rows.isEmpty()) {
         return std::nullopt;
     }
-    if (m_state.IsPlaying && hasRow(m_state.CurrentSong)) {
-        return NowPlaying + m_rows.at(m_state.CurrentSong);
+    if (m_state.IsPlaying && hasRow(m_playingRow)) {
+        return NowPlaying + m_rows.at(m_playingRow);
     }
     return NowPlaying + NothingPlaying;
 }

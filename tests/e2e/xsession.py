@@ -62,9 +62,9 @@ def start_xvfb(width, height):
 class XSession:
     WIDTH, HEIGHT = 1280, 1024
 
-    def __init__(self, window_manager=False, session_bus=False):
+    def __init__(self, window_manager=False, session_bus=False, sound=False):
         self.xvfb = LaunchedSession(self.WIDTH, self.HEIGHT, window_manager=window_manager,
-                                    session_bus=session_bus)
+                                    session_bus=session_bus, sound=sound)
         self.display = self.xvfb.display
         self.window_manager = window_manager
         self.env = dict(self.xvfb.env, LC_ALL="C.UTF-8")

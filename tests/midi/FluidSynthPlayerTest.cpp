@@ -437,15 +437,16 @@ struct SongFileCase
     const char *name;
     QByteArray bytes;
     bool sounds;
+    bool taken = true; // by the open command: a song only as silent as its contents
 };
 
 TEST_F(FluidSynthPlayerTest, BadSongsFolderPlaysWhatItCanAndNeverBreaks)
 {
     const QByteArray melody = MidiBytes::melody(MelodyNotes);
     const std::vector<SongFileCase> cases {
-        { "empty.mid", {}, false },
+        { "empty.mid", {}, false, false },
         { "truncated.mid", truncated(melody), false },
-        { "readme.mid", "This is not a song.\n", false },
+        { "readme.mid", "This is not a song.\n", false, false },
         { "with  blanks.mid", melody, true },
         { "say \"hi\".mid", melody, true },
         { "back\\slash.mid", melody, true },
@@ -481,13 +482,15 @@ TEST_F(FluidSynthPlayerTest, BadSongsFolderPlaysWhatItCanAndNeverBreaks)
             continue;
         }
         EXPECT_TRUE(started);
-        EXPECT_TRUE(state.IsPlaying);
         bool sounds = lockedIsReadable;
+        bool taken = lockedIsReadable;
         for (const SongFileCase &c : cases) {
             if (QString::fromUtf8(c.name).startsWith(rowText + u'.')) {
                 sounds = c.sounds;
+                taken = c.taken;
             }
         }
+        EXPECT_EQ(state.IsPlaying, taken);
         EXPECT_EQ(isAudible(next(player, 0.5)), sounds);
         library.stopSong();
         next(player, StopRampSeconds);

@@ -12,10 +12,10 @@ namespace {
 class FakeBackend : public MidiBackend
 {
 public:
-    bool open(const QString &path) override
+    SongFile::Check open(const QString &path) override
     {
         calls.append(QStringLiteral("open ") + path);
-        return openSucceeds;
+        return { openSucceeds ? SongFile::Problem::None : SongFile::Problem::CannotBeRead };
     }
     void playLooped() override { calls.append(QStringLiteral("play")); }
     void stop() override { calls.append(QStringLiteral("stop")); }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "midi/FadeOut.h"
 #include "midi/FluidSynthPlayer.h"
 
 #include <algorithm>
@@ -53,9 +54,8 @@ inline bool isAudible(const std::vector<float> &samples)
 // zero; this is 100 dB below full scale.
 inline constexpr float SilentPeak = 1e-5F;
 
-// What sounds on right after a stop: the few milliseconds in which FluidSynth ramps a voice
-// down instead of cutting it with a click.
-inline constexpr double StopRampSeconds = 0.01;
+// What sounds on right after a stop: the fade of the song, instead of a cut with a click.
+inline constexpr double StopRampSeconds = FadeOut::Seconds;
 
 inline bool isSilent(const std::vector<float> &samples)
 {

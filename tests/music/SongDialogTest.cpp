@@ -1,5 +1,6 @@
 #include "RecordingPlayer.h"
 
+#include "music/CommandPlayer.h"
 #include "music/SongDialog.h"
 #include "music/SongLibrary.h"
 #include "platform/MciCommandText.h"
@@ -11,6 +12,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -70,6 +72,7 @@ private Q_SLOTS:
     void escapeDoesNotClose();
     void cancelChangesNothing();
     void longNamesWrapInsideTheLabel();
+    void aSongThePlayerRefusesIsExplainedOnceTheDialogHasClosed();
 
 private:
     void writeSongs(const QStringList &names);
@@ -395,6 +398,44 @@ void SongDialogTest::longNamesWrapInsideTheLabel()
         QCOMPARE(label->size(), QSize(257, 25));
         dialog->reject();
     });
+}
+
+// The player who picks a song that cannot play is told the file and why, in a calm box over
+// the window the dialog came from, once the dialog has closed; the song is not named as
+// playing.
+void SongDialogTest::aSongThePlayerRefusesIsExplainedOnceTheDialogHasClosed()
+{
+    createDialog(SongNames);
+    QVERIFY(m_state.IsPlaying);
+    m_player.failWith = PlayerError::EmptyFile;
+    const int row = 1;
+    QString title;
+    QString text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    bool dialogShown = true;
+    showAndRun([&](QDialog *) {
+        QTimer::singleShot(0, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            title = box->windowTitle();
+            text = box->text();
+            icon = box->icon();
+            dialogShown = m_dialog->isVisible();
+            box->accept();
+        });
+        QListWidget *list = m_dialog->songList;
+        QTest::mouseClick(
+            list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(row)).center());
+        QTest::mouseClick(m_dialog->playButton, Qt::LeftButton);
+    });
+    QCOMPARE(title, u"Cannot Play Song"_s);
+    QCOMPARE(text,
+        u"The song \u201c"_s + m_dialog->songList->item(row)->text()
+            + u".mid\u201d cannot be played: the file is empty."_s);
+    QCOMPARE(icon, QMessageBox::Information);
+    QVERIFY(!dialogShown);
+    QVERIFY(!m_state.IsPlaying);
+    QCOMPARE(m_library->nowPlayingText(), std::optional<QString>(u"Now playing: (none)"_s));
 }
 
 QTEST_MAIN(SongDialogTest)

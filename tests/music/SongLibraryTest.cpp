@@ -1,6 +1,7 @@
 #include "RecordingPlayer.h"
 #include "SongFolder.h"
 
+#include "music/CommandPlayer.h"
 #include "music/SongLibrary.h"
 #include "platform/MciCommandText.h"
 #include "platform/RandomSource.h"
@@ -132,15 +133,67 @@ TEST_F(SongLibraryTest, StartUpPickOfAFolderStartsInSilence)
     EXPECT_TRUE(player.commands.isEmpty());
 }
 
-TEST_F(SongLibraryTest, IsPlayingRecordsTheRequestEvenWhenThePlayerFails)
+// A song the player cannot take is never counted as playing, and the player who asked for it
+// is told the file and why; every command is still sent.
+struct RefusedSong
 {
-    folder.addFile(u"song.mid"_s);
-    player.failWith = 263;
-    load().playSongRow(0);
-    EXPECT_EQ(player.commands, startCommandsFor(u"song.mid"_s));
+    int error; // the player's answer to every command
+    const char *why;
+};
+
+TEST_F(SongLibraryTest, ASongThePlayerRefusesIsNotPlayingAndTheReasonIsGiven)
+{
+    const std::vector<RefusedSong> cases {
+        { PlayerError::NotAMidiFile, "it is not a MIDI file" },
+        { PlayerError::EmptyFile, "the file is empty" },
+        { PlayerError::FileTooLarge, "the file is too large to be a song" },
+        { PlayerError::FileCannotBeOpened, "the file cannot be read" },
+        { 263, "the music player cannot play it" },
+    };
+    folder.addFile(u"notes.mid"_s);
+    load();
+    const std::vector<std::pair<const char *, std::function<SongLibrary::Refusal()>>> commands {
+        { "Play", [this] { return library.playChosenRow(0); } },
+        { "Play/Restart Default Song", [this] { return library.playDefaultSong(); } },
+        { "Play Random Song", [this] { return library.playRandomSong(); } },
+    };
+    for (const RefusedSong &refused : cases) {
+        for (const auto &[command, play] : commands) {
+            SCOPED_TRACE(std::string(command) + ", answer " + std::to_string(refused.error));
+            player.failWith = 0;
+            library.playChosenRow(0);
+            ASSERT_TRUE(state.IsPlaying);
+            player.commands.clear();
+            player.failWith = refused.error;
+            EXPECT_EQ(play(),
+                std::optional<QString>(u"The song \u201cnotes.mid\u201d cannot be played: "_s
+                    + QString::fromUtf8(refused.why) + u'.'));
+            EXPECT_EQ(player.commands, startCommandsFor(u"notes.mid"_s));
+            EXPECT_FALSE(state.IsPlaying);
+            EXPECT_EQ(library.nowPlayingText(), std::optional<QString>(u"Now playing: (none)"_s));
+        }
+    }
+}
+
+TEST_F(SongLibraryTest, ASongThatPlaysIsNamedAndNothingIsToldAboutIt)
+{
+    folder.addFile(u"notes.mid"_s);
+    load();
+    EXPECT_EQ(library.playRandomSong(), std::nullopt);
     EXPECT_TRUE(state.IsPlaying);
+    EXPECT_EQ(library.nowPlayingText(), std::optional<QString>(u"Now playing: notes"_s));
     library.stopSong();
     EXPECT_FALSE(state.IsPlaying);
+}
+
+TEST_F(SongLibraryTest, AStartUpPickThePlayerRefusesIsNeverNamedAsPlaying)
+{
+    folder.addFile(u"notes.mid"_s);
+    player.failWith = PlayerError::NotAMidiFile;
+    load().playRandomSong();
+    EXPECT_EQ(player.commands, startCommandsFor(u"notes.mid"_s));
+    EXPECT_FALSE(state.IsPlaying);
+    EXPECT_EQ(library.nowPlayingText(), std::optional<QString>(u"Now playing: (none)"_s));
 }
 
 TEST_F(SongLibraryTest, FileOfARowIsFoundWithoutRegardToCase)
@@ -295,7 +348,7 @@ TEST_F(SongLibraryTest, NowPlayingNamesTheCurrentRowOrNone)
 
 TEST_F(SongLibraryTest, RandomPickOfAMissingFileStillBecomesTheCurrentSong)
 {
-    // The song goes on playing while Select Song... names the drawn row.
+    // The song goes on playing, and Select Song... names it, not the drawn row.
     folder.addFile(u"a.mid"_s);
     folder.addFile(u"b.mid"_s);
     load();
@@ -307,8 +360,7 @@ TEST_F(SongLibraryTest, RandomPickOfAMissingFileStillBecomesTheCurrentSong)
     }
     ASSERT_NE(library.rows().at(state.CurrentSong), playing);
     EXPECT_TRUE(state.IsPlaying);
-    EXPECT_EQ(library.nowPlayingText(),
-        std::optional<QString>(u"Now playing: "_s + library.rows().at(state.CurrentSong)));
+    EXPECT_EQ(library.nowPlayingText(), std::optional<QString>(u"Now playing: "_s + playing));
 }
 
 } // namespace

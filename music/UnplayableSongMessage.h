@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+// Tells the player, calmly, that the song they asked for does not play and why
+// (SongLibrary::Refusal): an information box over the window they asked from.
+namespace UnplayableSongMessage {
+
+inline const QString Title = QStringLiteral("Cannot Play Song");
+
+void show(QWidget *parent, const QString &text);
+
+} // namespace UnplayableSongMessage

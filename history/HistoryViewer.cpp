@@ -54,11 +54,11 @@ void HistoryViewer::createList()
 {
     resultList = new HistoryView(this);
     resultList->setObjectName(QStringLiteral("LstHistorial"));
-    resultList->setGeometry(ListGeometry);
+    resultList->setGeometry(scale().rect(ListGeometry));
     resultList->setModel(m_rows);
     resultList->setItemDelegate(new HistoryCellDelegate(HistoryTableModel::ColumnRank, resultList));
     for (int column = 0; column < HistoryTableModel::ColumnCount; ++column)
-        resultList->setColumnWidth(column, ColumnWidths[column]);
+        resultList->setColumnWidth(column, scale().width(ColumnWidths[column]));
     resultList->setAccessibleName(QString::fromLatin1(Title));
     resultList->installEventFilter(this);
     resultList->setContextMenuPolicy(Qt::CustomContextMenu);

@@ -7,6 +7,7 @@
 #include "CardImage.h"
 #include "PictureList.h"
 #include "StatusLineFont.h"
+#include "StatusLineLayout.h"
 #include "assets/FacePictures.h"
 #include "game/FinishedGame.h"
 #include "game/StatusTexts.h"
@@ -52,17 +53,10 @@ constexpr std::array<int, GameState::CardCount> ControlNumbers {
 };
 // clang-format on
 
-struct PanelLayout
-{
-    int left;
-    int width;
-    Qt::Alignment alignment;
-};
-constexpr std::array<PanelLayout, 3> Panels { {
-    { 0, 440, Qt::AlignRight | Qt::AlignVCenter },
-    { 440, 130, Qt::AlignLeft | Qt::AlignVCenter },
-    { 570, MainWindow::ClientWidth - 570, Qt::AlignLeft | Qt::AlignVCenter },
-} };
+constexpr std::array<Qt::Alignment, 3> PanelAlignments { Qt::AlignRight | Qt::AlignVCenter,
+    Qt::AlignLeft | Qt::AlignVCenter, Qt::AlignLeft | Qt::AlignVCenter };
+// The panels' classic widths; the last reaches the right edge.
+constexpr StatusLineLayout::Widths ClassicPanelWidths { 440, 130, MainWindow::ClientWidth - 570 };
 
 // The room between a panel's bevel and its text, fixed so that the room left for the text is
 // known when the font is chosen.
@@ -75,7 +69,7 @@ constexpr int MostFailedAttemptsShown = 999;
 constexpr int MostMinutesShown = 999;
 constexpr int LastSecond = 59;
 
-QStringList widestStatusTexts()
+StatusLineLayout::Texts widestStatusTexts()
 {
     return { StatusTexts::pairsFound(GameState::PairCount),
         StatusTexts::failedAttempts(MostFailedAttemptsShown),
@@ -192,36 +186,39 @@ void MainWindow::createStatusBar()
     auto *bar = new QStatusBar(this);
     bar->setObjectName(QStringLiteral("StatusBar1"));
     bar->setSizeGripEnabled(false);
-    bar->setFixedHeight(StatusBarHeight);
     bar->setContentsMargins(0, 0, 0, 0);
     // The panels sit at fixed places, so they live in one container outside the bar's own
     // layout, which would add spacing around them.
     auto *panels = new QWidget(bar);
-    panels->setGeometry(0, 0, ClientWidth, StatusBarHeight);
-    for (int i = 0; i < int(Panels.size()); ++i) {
+    for (int i = 0; i < int(m_panels.size()); ++i) {
         auto *label = new QLabel(panels);
         label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-        label->setAlignment(Panels[i].alignment);
+        label->setAlignment(PanelAlignments[i]);
         label->setIndent(PanelIndent);
-        label->setGeometry(Panels[i].left, 0, Panels[i].width, StatusBarHeight);
         m_panels[i] = label;
     }
     setStatusBar(bar);
-    fitStatusFont();
+    layOutStatusLine();
 }
 
-void MainWindow::fitStatusFont()
+void MainWindow::layOutStatusLine()
 {
-    const QStringList widest = widestStatusTexts();
-    QList<StatusLineFont::Fit> texts;
-    for (int i = 0; i < int(m_panels.size()); ++i)
-        texts.append({ widest.at(i), m_panels[i]->contentsRect().width() - m_panels[i]->indent() });
+    const int frame = m_panels[0]->frameWidth();
+    const StatusLineLayout::Classic classic { ClassicPanelWidths, StatusBarHeight,
+        2 * frame + PanelIndent, 2 * frame };
     // The desktop's status-bar font, read from the application: when the desktop font changes,
     // this window hears of it before its status bar has taken the new font.
-    const QFont desktop = QApplication::font(statusBar());
-    const QFont font
-        = StatusLineFont::fitting(desktop, texts, m_panels[0]->contentsRect().height());
-    m_panels[0]->parentWidget()->setFont(font);
+    const StatusLineLayout layout
+        = StatusLineLayout::fitting(QApplication::font(statusBar()), widestStatusTexts(), classic);
+    statusBar()->setFixedHeight(layout.height);
+    QWidget *panels = m_panels[0]->parentWidget();
+    panels->setGeometry(0, 0, ClientWidth, layout.height);
+    panels->setFont(layout.font);
+    int left = 0;
+    for (int i = 0; i < int(m_panels.size()); ++i) {
+        m_panels[i]->setGeometry(left, 0, layout.widths[i], layout.height);
+        left += layout.widths[i];
+    }
     for (QLabel *panel : m_panels)
         fitPanelText(panel);
 }
@@ -242,9 +239,12 @@ void MainWindow::fitPanelText(QLabel *panel)
 
 void MainWindow::changeEvent(QEvent *event)
 {
-    // A new desktop font: the status line fits its texts again.
-    if (event->type() == QEvent::FontChange)
-        fitStatusFont();
+    // A new desktop font: the status line fits its texts again, and the menus and the status
+    // line take their new heights beside the board.
+    if (event->type() == QEvent::FontChange) {
+        layOutStatusLine();
+        fixSize();
+    }
     QMainWindow::changeEvent(event);
 }
 
@@ -288,15 +288,21 @@ void MainWindow::createMenus()
 
 void MainWindow::setTitleAndSize()
 {
+    fixSize();
+    // The title is the application's name; no display name is set, as Qt would add it to
+    // every dialog's title.
+    setWindowTitle(QString::fromLatin1(Title));
+}
+
+void MainWindow::fixSize()
+{
     // The whole board and status bar stay visible under any frame: the client area is fixed
     // and the window manager adds its frame around it (or the window's own frame, where it
     // draws one, sits above it).
     const QMargins frame = contentsMargins();
     setFixedSize(ClientWidth + frame.left() + frame.right(),
-        frame.top() + menuBar()->sizeHint().height() + ClientHeight + frame.bottom());
-    // The title is the application's name; no display name is set, as Qt would add it to
-    // every dialog's title.
-    setWindowTitle(QString::fromLatin1(Title));
+        frame.top() + menuBar()->sizeHint().height() + BoardHeight + statusBar()->height()
+            + frame.bottom());
 }
 
 void MainWindow::startNewGame()

@@ -24,9 +24,12 @@ class MainWindow : public QMainWindow, private GameDisplay
     Q_OBJECT
 
 public:
+    // The classic client area: the board over a status bar of 19 pixels, which a larger desktop
+    // font makes taller (StatusLineLayout); the board keeps its size.
     static constexpr int ClientWidth = 736;
     static constexpr int ClientHeight = 488;
     static constexpr int StatusBarHeight = 19;
+    static constexpr int BoardHeight = ClientHeight - StatusBarHeight;
 
     // Plays the game of app, and its music, which must outlive the window.
     explicit MainWindow(ApplicationState &app, QWidget *parent = nullptr);
@@ -51,9 +54,10 @@ protected:
 
 private:
     void setTitleAndSize();
+    void fixSize();
     void createBoard();
     void createStatusBar();
-    void fitStatusFont();
+    void layOutStatusLine();
     // A text longer than any of a real game's shrinks in its own panel only, never cut.
     void fitPanelText(QLabel *panel);
     void createMenus();

@@ -259,7 +259,8 @@ private Q_SLOTS:
         QCOMPARE(window.statusPanel(0)->text(), u"Occurrences found: 20/20    "_s);
         check("a finished game");
 
-        QCOMPARE(window.statusBar()->height(), MainWindow::StatusBarHeight);
+        if (desktopPointSize == 0)
+            QCOMPARE(window.statusBar()->height(), MainWindow::StatusBarHeight);
         QCOMPARE(window.board()->size(), QSize(736, 488 - MainWindow::StatusBarHeight));
         QCOMPARE(window.width(), m_window->width());
     }

@@ -6,6 +6,7 @@
 #include "BoardSurface.h"
 #include "CardImage.h"
 #include "PictureList.h"
+#include "SpokenChanges.h"
 #include "StatusLineFont.h"
 #include "StatusLineLayout.h"
 #include "assets/FacePictures.h"
@@ -14,6 +15,7 @@
 #include "history/HistoryViewer.h"
 #include "history/ResultDialog.h"
 #include "music/SongDialog.h"
+#include "platform/forms/Announcer.h"
 #include "platform/forms/ApplicationErrorBox.h"
 #include "platform/forms/ClientFrame.h"
 
@@ -96,20 +98,12 @@ CardGame::MouseButton gameButton(Qt::MouseButton button)
     }
 }
 
-// What a screen reader says of a card: where it lies, counted from 1 as a player counts, and
-// what it shows.
-QString cardName(int tag, const QString &showing)
+QStringList faceNames()
 {
-    return QStringLiteral("row %1, column %2, %3")
-        .arg(tag / Columns + 1)
-        .arg(tag % Columns + 1)
-        .arg(showing);
-}
-
-QString faceName(int face)
-{
-    const std::string_view name = FacePictures.at(face).name;
-    return QString::fromLatin1(name.data(), qsizetype(name.size()));
+    QStringList names;
+    for (const FacePicture &face : FacePictures)
+        names << QString::fromLatin1(face.name.data(), qsizetype(face.name.size()));
+    return names;
 }
 
 } // namespace
@@ -128,6 +122,7 @@ MainWindow::MainWindow(ApplicationState &app, QWidget *parent)
     , m_facePictures(std::make_unique<PictureList>(facePicturePaths(), BoardSurface::Green))
     , m_backAndMarker(std::make_unique<PictureList>(
           QStringList { QStringLiteral(":/card_back.png"), QStringLiteral(":/found_marker.png") }))
+    , m_faceNames(faceNames())
 {
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
         | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
@@ -176,6 +171,8 @@ void MainWindow::createBoard()
         card->move(FirstCardOffset + CardPitch * (tag % Columns),
             FirstCardOffset + CardPitch * (tag / Columns));
         connect(card, &CardImage::clicked, this, &MainWindow::turnCard);
+        connect(
+            card, &CardImage::settleRequested, this, [this] { settleAttempt(Qt::RightButton); });
         m_cards[tag] = card;
     }
     setCentralWidget(surface);
@@ -197,6 +194,7 @@ void MainWindow::createStatusBar()
         label->setIndent(PanelIndent);
         m_panels[i] = label;
     }
+    m_announcer = new Announcer(bar);
     setStatusBar(bar);
     layOutStatusLine();
 }
@@ -250,11 +248,21 @@ void MainWindow::changeEvent(QEvent *event)
 
 void MainWindow::createMenus()
 {
+    // A command that opens a dialog runs once whatever chose it has had its answer: the
+    // dialog runs until the player closes it, and a screen reader that chose the item would
+    // otherwise wait on it.
+    enum class Opens
+    {
+        Nothing,
+        Dialog
+    };
     const auto addItem = [this](QMenu *menu, const char *name, const char *caption,
-                             void (MainWindow::*handler)()) {
+                             void (MainWindow::*handler)(), Opens opens = Opens::Nothing) {
         QAction *action = menu->addAction(QString::fromLatin1(caption));
         action->setObjectName(QString::fromLatin1(name));
-        connect(action, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
+        connect(
+            action, &QAction::triggered, this, [this, handler] { (this->*handler)(); },
+            opens == Opens::Dialog ? Qt::QueuedConnection : Qt::AutoConnection);
         return action;
     };
     const auto addMenu = [this](const char *name, const char *caption) {
@@ -275,15 +283,16 @@ void MainWindow::createMenus()
     addItem(audio, "Escucharcancinaleatorea1", "Play Random Song", &MainWindow::playRandomSong);
     addItem(audio, "Detenermsica1", "Stop Song", &MainWindow::stopSong);
     audio->addSeparator()->setObjectName(QStringLiteral("N2"));
-    addItem(audio, "Elegircancin1", "Select Song...", &MainWindow::chooseSong);
+    addItem(audio, "Elegircancin1", "Select Song...", &MainWindow::chooseSong, Opens::Dialog);
 
     QMenu *history = addMenu("Historial1", "History");
-    addItem(history, "Verhistorialdejugadas1", "View Game History...", &MainWindow::viewHistory);
+    addItem(history, "Verhistorialdejugadas1", "View Game History...", &MainWindow::viewHistory,
+        Opens::Dialog);
 
     QMenu *help = addMenu("Ayuda1", "Help");
-    addItem(help, "HowToPlay1", "How To Play...", &MainWindow::showHowToPlay);
+    addItem(help, "HowToPlay1", "How To Play...", &MainWindow::showHowToPlay, Opens::Dialog);
     help->addSeparator()->setObjectName(QStringLiteral("N3"));
-    addItem(help, "Acercade1", AboutCaption, &MainWindow::showAbout);
+    addItem(help, "Acercade1", AboutCaption, &MainWindow::showAbout, Opens::Dialog);
 }
 
 void MainWindow::setTitleAndSize()
@@ -307,17 +316,37 @@ void MainWindow::fixSize()
 
 void MainWindow::startNewGame()
 {
-    ApplicationErrorBox::run([this] { m_game.startNewGame(); });
+    ApplicationErrorBox::run([this] {
+        m_game.startNewGame();
+        m_announcer->announce(SpokenChanges::ofNewGame(m_app.game));
+    });
 }
 
 void MainWindow::turnCard(int tag)
 {
+    rememberGameBefore();
     ApplicationErrorBox::run([this, tag] { m_game.turnCard(tag); });
+    announceChanges();
 }
 
 void MainWindow::settleAttempt(Qt::MouseButton button)
 {
+    rememberGameBefore();
     ApplicationErrorBox::run([this, button] { m_game.settleAttempt(gameButton(button)); });
+    announceChanges();
+}
+
+void MainWindow::rememberGameBefore()
+{
+    m_gameBefore = m_app.game;
+}
+
+void MainWindow::announceChanges()
+{
+    if (!m_gameBefore)
+        return;
+    const GameState before = *std::exchange(m_gameBefore, std::nullopt);
+    m_announcer->announce(SpokenChanges::ofAction(before, m_app.game, m_faceNames));
 }
 
 void MainWindow::advanceClock()
@@ -419,20 +448,45 @@ void MainWindow::showFromList(const PictureList &list, int index, int tag)
         card->setBitmap(picture);
 }
 
+void MainWindow::tellScreenReaders(int tag, CardImage::Standing standing)
+{
+    CardImage *card = m_cards.at(tag);
+    const QString name = cardName(tag, standing);
+    // Only what changes is sent: when the finished game shows every face, a burst of events
+    // would make a screen reader drop the announcement of the last pair as a flood.
+    if (card->accessibleName() != name)
+        card->setAccessibleName(name);
+    card->setStanding(standing);
+}
+
+QString MainWindow::cardName(int tag, CardImage::Standing standing) const
+{
+    const QString face = m_faceNames.value(m_app.game.Board.at(tag).Face);
+    switch (standing) {
+    case CardImage::Standing::FaceDown:
+        return SpokenChanges::faceDownName(tag);
+    case CardImage::Standing::Turned:
+        return SpokenChanges::turnedName(tag, face);
+    case CardImage::Standing::Found:
+        return SpokenChanges::foundName(tag, face);
+    }
+    return QString();
+}
+
 void MainWindow::showBack(int tag)
 {
     m_cards.at(tag)->clearPicture();
     showFromList(*m_backAndMarker, BackPicture, tag);
-    m_cards.at(tag)->setAccessibleName(cardName(tag, QStringLiteral("face down")));
-    m_cards.at(tag)->setShowing(CardImage::Showing::Back);
+    tellScreenReaders(tag, CardImage::Standing::FaceDown);
     m_cards.at(tag)->repaint();
 }
 
 void MainWindow::showFace(int tag, int face, Repaint repaint)
 {
     showFromList(*m_facePictures, face, tag);
-    m_cards.at(tag)->setAccessibleName(cardName(tag, faceName(face)));
-    m_cards.at(tag)->setShowing(CardImage::Showing::Face);
+    // The finished game shows every face, and every card is found.
+    tellScreenReaders(
+        tag, m_app.game.GameFinished ? CardImage::Standing::Found : CardImage::Standing::Turned);
     if (repaint == Repaint::Now)
         m_cards.at(tag)->repaint();
     else
@@ -443,8 +497,7 @@ void MainWindow::showFoundMarker(int tag)
 {
     m_cards.at(tag)->clearPicture();
     showFromList(*m_backAndMarker, FoundMarkerPicture, tag);
-    m_cards.at(tag)->setAccessibleName(cardName(tag, QStringLiteral("found")));
-    m_cards.at(tag)->setShowing(CardImage::Showing::FoundMarker);
+    tellScreenReaders(tag, CardImage::Standing::Found);
     m_cards.at(tag)->repaint();
 }
 
@@ -472,6 +525,8 @@ int MainWindow::faceCount() const
 
 void MainWindow::processPendingEvents()
 {
+    // The last pair is heard before the result dialog opens.
+    announceChanges();
     QCoreApplication::processEvents();
 }
 

@@ -1,15 +1,18 @@
 #pragma once
 
+#include "CardImage.h"
 #include "game/CardGame.h"
 #include "game/GameDisplay.h"
 
 #include <QMainWindow>
+#include <QStringList>
 
 #include <array>
 #include <memory>
+#include <optional>
 
+class Announcer;
 class ApplicationState;
-class CardImage;
 class PictureList;
 class QLabel;
 class QMouseEvent;
@@ -43,6 +46,8 @@ public:
     QLabel *statusPanel(int panel) const { return m_panels.at(panel); }
     QTimer *clock() const { return m_clock; }
     QWidget *board() const;
+    // Says each change of the board to screen readers.
+    Announcer *announcer() const { return m_announcer; }
 
     // Opened from the Help menu; shared with the tests, which answer the box.
     static const QString HowToPlayText;
@@ -61,6 +66,10 @@ private:
     // A text longer than any of a real game's shrinks in its own panel only, never cut.
     void fitPanelText(QLabel *panel);
     void createMenus();
+    // What the handler of a player's action changed, said once it is done (or, for the last
+    // card, before the result dialog opens).
+    void rememberGameBefore();
+    void announceChanges();
 
     // Handlers; each that can fail runs through the application's error box.
     void startNewGame();
@@ -89,6 +98,9 @@ private:
     void showHistoryViewer() override;
 
     void showFromList(const PictureList &list, int index, int tag);
+    // The card's name and state for screen readers.
+    void tellScreenReaders(int tag, CardImage::Standing standing);
+    QString cardName(int tag, CardImage::Standing standing) const;
     bool routeRelease(const QMouseEvent &release);
 
     ApplicationState &m_app;
@@ -99,6 +111,9 @@ private:
     std::array<CardImage *, GameState::CardCount> m_cards {};
     std::array<QLabel *, 3> m_panels {};
     QTimer *m_clock = nullptr;
+    Announcer *m_announcer = nullptr;
+    const QStringList m_faceNames;
+    std::optional<GameState> m_gameBefore;
     SongDialog *m_songDialog = nullptr;
     ResultDialog *m_resultDialog = nullptr;
     HistoryViewer *m_historyViewer = nullptr;

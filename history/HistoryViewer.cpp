@@ -107,7 +107,10 @@ void HistoryViewer::createPopupMenu()
     resultMenu->setObjectName(QStringLiteral("PopupMenu1"));
     deleteResultAction = resultMenu->addAction(QString::fromLatin1(DeleteItemText));
     deleteResultAction->setObjectName(QStringLiteral("Eliminarregistroseleccionado1"));
-    connect(deleteResultAction, &QAction::triggered, this, &HistoryViewer::deleteSelectedResult);
+    // The question it asks runs until the player answers it: the item's command runs once
+    // whatever chose it (a screen reader too) has had its answer.
+    connect(deleteResultAction, &QAction::triggered, this, &HistoryViewer::deleteSelectedResult,
+        Qt::QueuedConnection);
 }
 
 void HistoryViewer::setAsker(Asker asker)

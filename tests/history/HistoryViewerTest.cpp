@@ -361,7 +361,7 @@ void HistoryViewerTest::deletingTheOnlyRowLeavesTheMarkAlone()
     m_viewer->show();
     selectRow(0);
     m_viewer->deleteResultAction->trigger();
-    QCOMPARE(rowTexts(), QStringList());
+    QTRY_COMPARE(rowTexts(), QStringList());
     QVERIFY(!m_viewer->resetButton->isEnabled());
     QCOMPARE(stored(), Bom);
 

@@ -336,8 +336,10 @@ private Q_SLOTS:
         act(order[order.size() - 2], Press);
         said.clear();
 
-        actions(last)->doAction(Press);
-        QCOMPARE(QApplication::activeModalWidget(), nullptr);
+        // Both dialogs are answered as they open; the one that opens while the press is still
+        // being called is noted.
+        bool pressing = true;
+        bool openedWhilePressing = false;
         QStringList saidWhenShown;
         QStringList namesWhenShown;
         QList<CardImage::Standing> standings;
@@ -345,6 +347,7 @@ private Q_SLOTS:
         whenModal(
             this, [this](QWidget *modal) { return modal == m_resultDialog; },
             [&](QWidget *) {
+                openedWhilePressing = pressing;
                 saidWhenShown = texts(said);
                 for (int tag = 0; tag < GameState::CardCount; ++tag) {
                     namesWhenShown << name(tag);
@@ -356,6 +359,9 @@ private Q_SLOTS:
                     [this](QWidget *) { m_viewer->closeButton->click(); });
                 m_resultDialog->cancelButton->click();
             });
+        actions(last)->doAction(Press);
+        pressing = false;
+        QVERIFY(!openedWhilePressing);
         QTRY_VERIFY(shown);
         QTRY_COMPARE(QApplication::activeModalWidget(), nullptr);
 
@@ -386,15 +392,18 @@ private Q_SLOTS:
     {
         QFETCH(QString, item);
         QFETCH(QString, title);
-        m_window->findChild<QAction *>(item)->trigger();
-        QCOMPARE(QApplication::activeModalWidget(), nullptr);
+        bool triggering = true;
+        QString shownWhileTriggering;
         QString shown;
         whenModal(
             this, [](QWidget *) { return true; },
             [&](QWidget *dialog) {
-                shown = dialog->windowTitle();
+                (triggering ? shownWhileTriggering : shown) = dialog->windowTitle();
                 dialog->close();
             });
+        m_window->findChild<QAction *>(item)->trigger();
+        triggering = false;
+        QCOMPARE(shownWhileTriggering, QString());
         QTRY_COMPARE(shown, title);
         QTRY_COMPARE(QApplication::activeModalWidget(), nullptr);
     }

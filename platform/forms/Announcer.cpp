@@ -5,6 +5,7 @@
 
 namespace {
 
+// A notification named by the text last announced.
 class NotificationAccessible : public QAccessibleWidget
 {
 public:
@@ -32,6 +33,7 @@ QAccessibleInterface *notificationAccessible(const QString &className, QObject *
 Announcer::Announcer(QWidget *parent)
     : QWidget(parent)
 {
+    // Asked only once accessibility is on, when a screen reader looks.
     static const bool accessible = (QAccessible::installFactory(notificationAccessible), true);
     Q_UNUSED(accessible);
     setFixedSize(0, 0);

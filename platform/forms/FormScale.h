@@ -30,8 +30,6 @@ public:
     QFont font() const { return m_font; }
 
     bool isClassic() const { return m_horizontal == 1.0 && m_vertical == 1.0; }
-    qreal horizontal() const { return m_horizontal; }
-    qreal vertical() const { return m_vertical; }
 
     // A place or size of the classic layout, in this one.
     QRect rect(const QRect &classic) const;

@@ -33,7 +33,7 @@ test_packages=(
     xvfb xauth xdotool x11-utils x11-apps imagemagick libxcb1-dev openbox wmctrl
     pulseaudio pulseaudio-utils sox fluidsynth abcmidi openttd-openmsx
     pipewire wireplumber pipewire-pulse dbus
-    at-spi2-core python3-pyatspi
+    at-spi2-core python3-pyatspi orca speech-dispatcher speech-dispatcher-espeak-ng espeak-ng
     weston qt6-wayland
     desktop-file-utils appstream man-db dpkg-dev file python3
     clang libclang-rt-14-dev

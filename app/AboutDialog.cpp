@@ -4,7 +4,6 @@
 #include "platform/forms/DialogControls.h"
 
 #include <QDesktopServices>
-#include <QIcon>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -103,8 +102,8 @@ AboutDialog::AboutDialog(QWidget *parent)
     using namespace DialogControls;
     QLabel *picture = addLabel(this, "Image1", QString(), PictureGeometry);
     picture->setAccessibleName(QString::fromLatin1(PictureName));
-    picture->setPixmap(
-        QIcon(QStringLiteral(":/about.png")).pixmap(picture->size(), devicePixelRatioF()));
+    picture->setPixmap(scale().picture(
+        QStringLiteral(":/about.png"), PictureGeometry.size(), devicePixelRatioF()));
 
     nameLabel = addLabel(this, "LblAppNombre", QString(), NameGeometry);
     setBold(nameLabel);
@@ -117,7 +116,7 @@ AboutDialog::AboutDialog(QWidget *parent)
 
     webAddressLabel = new ClickableLinkLabel(this);
     webAddressLabel->setObjectName(QStringLiteral("LblAppSitioWeb"));
-    webAddressLabel->setGeometry(WebGeometry);
+    webAddressLabel->setGeometry(scale().rect(WebGeometry));
     webAddressLabel->setTextFormat(Qt::RichText);
     webAddressLabel->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
     // Clicking the link leaves the focus on OK, as a plain label would.

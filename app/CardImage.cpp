@@ -2,6 +2,7 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -9,8 +10,12 @@
 
 namespace {
 
+constexpr auto SettleDescription
+    = "Settles the attempt: a pair is found, two different cards turn face down again";
+
 // A card as screen readers see it: a button (a plain widget would be a "filler", which they
-// skip), checked once turned and unavailable once found; pressing it turns it as a click does.
+// skip), checked once turned and unavailable once found; pressing it turns it as a click does,
+// and settling it settles the attempt as a right-button release does.
 class CardAccessible : public QAccessibleWidget
 {
 public:
@@ -21,19 +26,40 @@ public:
     QAccessible::State state() const override
     {
         QAccessible::State state = QAccessibleWidget::state();
-        const CardImage::Showing showing = card()->showing();
+        const CardImage::Standing standing = card()->standing();
         state.checkable = true;
-        state.checked = showing != CardImage::Showing::Back;
-        state.disabled = state.disabled || showing == CardImage::Showing::FoundMarker;
+        state.checked = standing != CardImage::Standing::FaceDown;
+        state.disabled = state.disabled || standing == CardImage::Standing::Found;
         return state;
     }
 
-    QStringList actionNames() const override { return { pressAction() }; }
+    QStringList actionNames() const override { return { pressAction(), CardImage::SettleAction }; }
 
+    QString localizedActionDescription(const QString &name) const override
+    {
+        if (name == CardImage::SettleAction)
+            return QString::fromLatin1(SettleDescription);
+        return QAccessibleWidget::localizedActionDescription(name);
+    }
+
+    // The caller has its answer before the action runs: turning the last card opens the result
+    // dialog, which runs until the player closes it.
     void doAction(const QString &name) override
     {
-        if (name == pressAction())
-            Q_EMIT card()->clicked(card()->tag());
+        if (name != pressAction() && name != CardImage::SettleAction)
+            return;
+        // Dropped with the card, should it go first.
+        QMetaObject::invokeMethod(
+            card(),
+            [card = card(), press = name == pressAction()] {
+                if (card->isBlockedByModal())
+                    return;
+                if (press)
+                    Q_EMIT card->clicked(card->tag());
+                else
+                    Q_EMIT card->settleRequested();
+            },
+            Qt::QueuedConnection);
     }
 
 private:
@@ -49,6 +75,8 @@ QAccessibleInterface *cardAccessible(const QString &className, QObject *object)
 
 } // namespace
 
+const QString CardImage::SettleAction = QStringLiteral("Settle");
+
 CardImage::CardImage(int tag, QWidget *parent)
     : QWidget(parent)
     , m_tag(tag)
@@ -60,11 +88,17 @@ CardImage::CardImage(int tag, QWidget *parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
-void CardImage::setShowing(Showing showing)
+bool CardImage::isBlockedByModal() const
 {
-    if (showing == m_showing)
+    const QWidget *modal = QApplication::activeModalWidget();
+    return modal && modal != window();
+}
+
+void CardImage::setStanding(Standing standing)
+{
+    if (standing == m_standing)
         return;
-    const Showing before = std::exchange(m_showing, showing);
+    const Standing before = std::exchange(m_standing, standing);
     if (!QAccessible::isActive())
         return;
     // One change to an event: the AT-SPI bridge announces only the first it finds in one.
@@ -74,9 +108,9 @@ void CardImage::setShowing(Showing showing)
         QAccessibleStateChangeEvent event(this, changed);
         QAccessible::updateAccessibility(&event);
     };
-    if ((before == Showing::Back) != (showing == Showing::Back))
+    if ((before == Standing::FaceDown) != (standing == Standing::FaceDown))
         announce([](QAccessible::State &changed) { changed.checked = true; });
-    if ((before == Showing::FoundMarker) != (showing == Showing::FoundMarker))
+    if ((before == Standing::Found) != (standing == Standing::Found))
         announce([](QAccessible::State &changed) { changed.disabled = true; });
 }
 

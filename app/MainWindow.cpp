@@ -6,7 +6,9 @@
 #include "BoardSurface.h"
 #include "CardImage.h"
 #include "PictureList.h"
+#include "SpokenChanges.h"
 #include "StatusLineFont.h"
+#include "StatusLineLayout.h"
 #include "assets/FacePictures.h"
 #include "game/FinishedGame.h"
 #include "game/StatusTexts.h"
@@ -14,6 +16,7 @@
 #include "history/ResultDialog.h"
 #include "music/SongDialog.h"
 #include "music/UnplayableSongMessage.h"
+#include "platform/forms/Announcer.h"
 #include "platform/forms/ApplicationErrorBox.h"
 #include "platform/forms/ClientFrame.h"
 
@@ -53,17 +56,10 @@ constexpr std::array<int, GameState::CardCount> ControlNumbers {
 };
 // clang-format on
 
-struct PanelLayout
-{
-    int left;
-    int width;
-    Qt::Alignment alignment;
-};
-constexpr std::array<PanelLayout, 3> Panels { {
-    { 0, 440, Qt::AlignRight | Qt::AlignVCenter },
-    { 440, 130, Qt::AlignLeft | Qt::AlignVCenter },
-    { 570, MainWindow::ClientWidth - 570, Qt::AlignLeft | Qt::AlignVCenter },
-} };
+constexpr std::array<Qt::Alignment, 3> PanelAlignments { Qt::AlignRight | Qt::AlignVCenter,
+    Qt::AlignLeft | Qt::AlignVCenter, Qt::AlignLeft | Qt::AlignVCenter };
+// The panels' classic widths; the last reaches the right edge.
+constexpr StatusLineLayout::Widths ClassicPanelWidths { 440, 130, MainWindow::ClientWidth - 570 };
 
 // The room between a panel's bevel and its text, fixed so that the room left for the text is
 // known when the font is chosen.
@@ -76,7 +72,7 @@ constexpr int MostFailedAttemptsShown = 999;
 constexpr int MostMinutesShown = 999;
 constexpr int LastSecond = 59;
 
-QStringList widestStatusTexts()
+StatusLineLayout::Texts widestStatusTexts()
 {
     return { StatusTexts::pairsFound(GameState::PairCount),
         StatusTexts::failedAttempts(MostFailedAttemptsShown),
@@ -103,20 +99,12 @@ CardGame::MouseButton gameButton(Qt::MouseButton button)
     }
 }
 
-// What a screen reader says of a card: where it lies, counted from 1 as a player counts, and
-// what it shows.
-QString cardName(int tag, const QString &showing)
+QStringList faceNames()
 {
-    return QStringLiteral("row %1, column %2, %3")
-        .arg(tag / Columns + 1)
-        .arg(tag % Columns + 1)
-        .arg(showing);
-}
-
-QString faceName(int face)
-{
-    const std::string_view name = FacePictures.at(face).name;
-    return QString::fromLatin1(name.data(), qsizetype(name.size()));
+    QStringList names;
+    for (const FacePicture &face : FacePictures)
+        names << QString::fromLatin1(face.name.data(), qsizetype(face.name.size()));
+    return names;
 }
 
 } // namespace
@@ -135,6 +123,7 @@ MainWindow::MainWindow(ApplicationState &app, QWidget *parent)
     , m_facePictures(std::make_unique<PictureList>(facePicturePaths(), BoardSurface::Green))
     , m_backAndMarker(std::make_unique<PictureList>(
           QStringList { QStringLiteral(":/card_back.png"), QStringLiteral(":/found_marker.png") }))
+    , m_faceNames(faceNames())
 {
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
         | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
@@ -183,6 +172,8 @@ void MainWindow::createBoard()
         card->move(FirstCardOffset + CardPitch * (tag % Columns),
             FirstCardOffset + CardPitch * (tag / Columns));
         connect(card, &CardImage::clicked, this, &MainWindow::turnCard);
+        connect(
+            card, &CardImage::settleRequested, this, [this] { settleAttempt(Qt::RightButton); });
         m_cards[tag] = card;
     }
     setCentralWidget(surface);
@@ -193,36 +184,40 @@ void MainWindow::createStatusBar()
     auto *bar = new QStatusBar(this);
     bar->setObjectName(QStringLiteral("StatusBar1"));
     bar->setSizeGripEnabled(false);
-    bar->setFixedHeight(StatusBarHeight);
     bar->setContentsMargins(0, 0, 0, 0);
     // The panels sit at fixed places, so they live in one container outside the bar's own
     // layout, which would add spacing around them.
     auto *panels = new QWidget(bar);
-    panels->setGeometry(0, 0, ClientWidth, StatusBarHeight);
-    for (int i = 0; i < int(Panels.size()); ++i) {
+    for (int i = 0; i < int(m_panels.size()); ++i) {
         auto *label = new QLabel(panels);
         label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-        label->setAlignment(Panels[i].alignment);
+        label->setAlignment(PanelAlignments[i]);
         label->setIndent(PanelIndent);
-        label->setGeometry(Panels[i].left, 0, Panels[i].width, StatusBarHeight);
         m_panels[i] = label;
     }
+    m_announcer = new Announcer(bar);
     setStatusBar(bar);
-    fitStatusFont();
+    layOutStatusLine();
 }
 
-void MainWindow::fitStatusFont()
+void MainWindow::layOutStatusLine()
 {
-    const QStringList widest = widestStatusTexts();
-    QList<StatusLineFont::Fit> texts;
-    for (int i = 0; i < int(m_panels.size()); ++i)
-        texts.append({ widest.at(i), m_panels[i]->contentsRect().width() - m_panels[i]->indent() });
+    const int frame = m_panels[0]->frameWidth();
+    const StatusLineLayout::Classic classic { ClassicPanelWidths, StatusBarHeight,
+        2 * frame + PanelIndent, 2 * frame };
     // The desktop's status-bar font, read from the application: when the desktop font changes,
     // this window hears of it before its status bar has taken the new font.
-    const QFont desktop = QApplication::font(statusBar());
-    const QFont font
-        = StatusLineFont::fitting(desktop, texts, m_panels[0]->contentsRect().height());
-    m_panels[0]->parentWidget()->setFont(font);
+    const StatusLineLayout layout
+        = StatusLineLayout::fitting(QApplication::font(statusBar()), widestStatusTexts(), classic);
+    statusBar()->setFixedHeight(layout.height);
+    QWidget *panels = m_panels[0]->parentWidget();
+    panels->setGeometry(0, 0, ClientWidth, layout.height);
+    panels->setFont(layout.font);
+    int left = 0;
+    for (int i = 0; i < int(m_panels.size()); ++i) {
+        m_panels[i]->setGeometry(left, 0, layout.widths[i], layout.height);
+        left += layout.widths[i];
+    }
     for (QLabel *panel : m_panels)
         fitPanelText(panel);
 }
@@ -243,19 +238,32 @@ void MainWindow::fitPanelText(QLabel *panel)
 
 void MainWindow::changeEvent(QEvent *event)
 {
-    // A new desktop font: the status line fits its texts again.
-    if (event->type() == QEvent::FontChange)
-        fitStatusFont();
+    // A new desktop font: the status line fits its texts again, and the menus and the status
+    // line take their new heights beside the board.
+    if (event->type() == QEvent::FontChange) {
+        layOutStatusLine();
+        fixSize();
+    }
     QMainWindow::changeEvent(event);
 }
 
 void MainWindow::createMenus()
 {
+    // A command that opens a dialog runs once whatever chose it has had its answer: the
+    // dialog runs until the player closes it, and a screen reader that chose the item would
+    // otherwise wait on it.
+    enum class Opens
+    {
+        Nothing,
+        Dialog
+    };
     const auto addItem = [this](QMenu *menu, const char *name, const char *caption,
-                             void (MainWindow::*handler)()) {
+                             void (MainWindow::*handler)(), Opens opens = Opens::Nothing) {
         QAction *action = menu->addAction(QString::fromLatin1(caption));
         action->setObjectName(QString::fromLatin1(name));
-        connect(action, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
+        connect(
+            action, &QAction::triggered, this, [this, handler] { (this->*handler)(); },
+            opens == Opens::Dialog ? Qt::QueuedConnection : Qt::AutoConnection);
         return action;
     };
     const auto addMenu = [this](const char *name, const char *caption) {
@@ -276,43 +284,70 @@ void MainWindow::createMenus()
     addItem(audio, "Escucharcancinaleatorea1", "Play Random Song", &MainWindow::playRandomSong);
     addItem(audio, "Detenermsica1", "Stop Song", &MainWindow::stopSong);
     audio->addSeparator()->setObjectName(QStringLiteral("N2"));
-    addItem(audio, "Elegircancin1", "Select Song...", &MainWindow::chooseSong);
+    addItem(audio, "Elegircancin1", "Select Song...", &MainWindow::chooseSong, Opens::Dialog);
 
     QMenu *history = addMenu("Historial1", "History");
-    addItem(history, "Verhistorialdejugadas1", "View Game History...", &MainWindow::viewHistory);
+    addItem(history, "Verhistorialdejugadas1", "View Game History...", &MainWindow::viewHistory,
+        Opens::Dialog);
 
     QMenu *help = addMenu("Ayuda1", "Help");
-    addItem(help, "HowToPlay1", "How To Play...", &MainWindow::showHowToPlay);
+    addItem(help, "HowToPlay1", "How To Play...", &MainWindow::showHowToPlay, Opens::Dialog);
     help->addSeparator()->setObjectName(QStringLiteral("N3"));
-    addItem(help, "Acercade1", AboutCaption, &MainWindow::showAbout);
+    addItem(help, "Acercade1", AboutCaption, &MainWindow::showAbout, Opens::Dialog);
 }
 
 void MainWindow::setTitleAndSize()
+{
+    fixSize();
+    // The title is the application's name; no display name is set, as Qt would add it to
+    // every dialog's title.
+    setWindowTitle(QString::fromLatin1(Title));
+}
+
+void MainWindow::fixSize()
 {
     // The whole board and status bar stay visible under any frame: the client area is fixed
     // and the window manager adds its frame around it (or the window's own frame, where it
     // draws one, sits above it).
     const QMargins frame = contentsMargins();
     setFixedSize(ClientWidth + frame.left() + frame.right(),
-        frame.top() + menuBar()->sizeHint().height() + ClientHeight + frame.bottom());
-    // The title is the application's name; no display name is set, as Qt would add it to
-    // every dialog's title.
-    setWindowTitle(QString::fromLatin1(Title));
+        frame.top() + menuBar()->sizeHint().height() + BoardHeight + statusBar()->height()
+            + frame.bottom());
 }
 
 void MainWindow::startNewGame()
 {
-    ApplicationErrorBox::run([this] { m_game.startNewGame(); });
+    ApplicationErrorBox::run([this] {
+        m_game.startNewGame();
+        m_announcer->announce(SpokenChanges::ofNewGame(m_app.game));
+    });
 }
 
 void MainWindow::turnCard(int tag)
 {
+    rememberGameBefore();
     ApplicationErrorBox::run([this, tag] { m_game.turnCard(tag); });
+    announceChanges();
 }
 
 void MainWindow::settleAttempt(Qt::MouseButton button)
 {
+    rememberGameBefore();
     ApplicationErrorBox::run([this, button] { m_game.settleAttempt(gameButton(button)); });
+    announceChanges();
+}
+
+void MainWindow::rememberGameBefore()
+{
+    m_gameBefore = m_app.game;
+}
+
+void MainWindow::announceChanges()
+{
+    if (!m_gameBefore)
+        return;
+    const GameState before = *std::exchange(m_gameBefore, std::nullopt);
+    m_announcer->announce(SpokenChanges::ofAction(before, m_app.game, m_faceNames));
 }
 
 void MainWindow::advanceClock()
@@ -420,20 +455,45 @@ void MainWindow::showFromList(const PictureList &list, int index, int tag)
         card->setBitmap(picture);
 }
 
+void MainWindow::tellScreenReaders(int tag, CardImage::Standing standing)
+{
+    CardImage *card = m_cards.at(tag);
+    const QString name = cardName(tag, standing);
+    // Only what changes is sent: when the finished game shows every face, a burst of events
+    // would make a screen reader drop the announcement of the last pair as a flood.
+    if (card->accessibleName() != name)
+        card->setAccessibleName(name);
+    card->setStanding(standing);
+}
+
+QString MainWindow::cardName(int tag, CardImage::Standing standing) const
+{
+    const QString face = m_faceNames.value(m_app.game.Board.at(tag).Face);
+    switch (standing) {
+    case CardImage::Standing::FaceDown:
+        return SpokenChanges::faceDownName(tag);
+    case CardImage::Standing::Turned:
+        return SpokenChanges::turnedName(tag, face);
+    case CardImage::Standing::Found:
+        return SpokenChanges::foundName(tag, face);
+    }
+    return QString();
+}
+
 void MainWindow::showBack(int tag)
 {
     m_cards.at(tag)->clearPicture();
     showFromList(*m_backAndMarker, BackPicture, tag);
-    m_cards.at(tag)->setAccessibleName(cardName(tag, QStringLiteral("face down")));
-    m_cards.at(tag)->setShowing(CardImage::Showing::Back);
+    tellScreenReaders(tag, CardImage::Standing::FaceDown);
     m_cards.at(tag)->repaint();
 }
 
 void MainWindow::showFace(int tag, int face, Repaint repaint)
 {
     showFromList(*m_facePictures, face, tag);
-    m_cards.at(tag)->setAccessibleName(cardName(tag, faceName(face)));
-    m_cards.at(tag)->setShowing(CardImage::Showing::Face);
+    // The finished game shows every face, and every card is found.
+    tellScreenReaders(
+        tag, m_app.game.GameFinished ? CardImage::Standing::Found : CardImage::Standing::Turned);
     if (repaint == Repaint::Now)
         m_cards.at(tag)->repaint();
     else
@@ -444,8 +504,7 @@ void MainWindow::showFoundMarker(int tag)
 {
     m_cards.at(tag)->clearPicture();
     showFromList(*m_backAndMarker, FoundMarkerPicture, tag);
-    m_cards.at(tag)->setAccessibleName(cardName(tag, QStringLiteral("found")));
-    m_cards.at(tag)->setShowing(CardImage::Showing::FoundMarker);
+    tellScreenReaders(tag, CardImage::Standing::Found);
     m_cards.at(tag)->repaint();
 }
 
@@ -473,6 +532,8 @@ int MainWindow::faceCount() const
 
 void MainWindow::processPendingEvents()
 {
+    // The last pair is heard before the result dialog opens.
+    announceChanges();
     QCoreApplication::processEvents();
 }
 

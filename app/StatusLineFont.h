@@ -4,9 +4,9 @@
 #include <QList>
 #include <QString>
 
-// The font of the status line. Its panels keep the sizes of the classic layout whatever the
-// desktop, so the desktop's font is used at its own size only when the longest texts fit them;
-// otherwise at the largest pixel size at which they do.
+// The font of a status text that its panel does not hold at the line's font (StatusLineLayout
+// makes the panels hold the longest texts of real games): the largest pixel size, not above the
+// line's, at which it fits its panel, so that no text is ever cut.
 class StatusLineFont
 {
 public:

@@ -55,11 +55,11 @@ void HistoryViewer::createList()
 {
     resultList = new HistoryView(this);
     resultList->setObjectName(QStringLiteral("LstHistorial"));
-    resultList->setGeometry(ListGeometry);
+    resultList->setGeometry(scale().rect(ListGeometry));
     resultList->setModel(m_rows);
     resultList->setItemDelegate(new HistoryCellDelegate(HistoryTableModel::ColumnRank, resultList));
     for (int column = 0; column < HistoryTableModel::ColumnCount; ++column)
-        resultList->setColumnWidth(column, ColumnWidths[column]);
+        resultList->setColumnWidth(column, scale().width(ColumnWidths[column]));
     resultList->setAccessibleName(QString::fromLatin1(Title));
     resultList->installEventFilter(this);
     resultList->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -108,7 +108,10 @@ void HistoryViewer::createPopupMenu()
     resultMenu->setObjectName(QStringLiteral("PopupMenu1"));
     deleteResultAction = resultMenu->addAction(QString::fromLatin1(DeleteItemText));
     deleteResultAction->setObjectName(QStringLiteral("Eliminarregistroseleccionado1"));
-    connect(deleteResultAction, &QAction::triggered, this, &HistoryViewer::deleteSelectedResult);
+    // The question it asks runs until the player answers it: the item's command runs once
+    // whatever chose it (a screen reader too) has had its answer.
+    connect(deleteResultAction, &QAction::triggered, this, &HistoryViewer::deleteSelectedResult,
+        Qt::QueuedConnection);
 }
 
 void HistoryViewer::setAsker(Asker asker)

@@ -6,7 +6,6 @@
 #include "platform/forms/ApplicationErrorBox.h"
 #include "platform/forms/DialogControls.h"
 
-#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
@@ -55,9 +54,8 @@ void ResultDialog::createControls()
     using namespace DialogControls;
     starPicture = addLabel(this, "Image1", QString(), StarGeometry);
     starPicture->setAccessibleName(QString::fromLatin1(StarName));
-    // Through QIcon, so a HiDPI screen gets the @2x picture.
-    const QPixmap star
-        = QIcon(QString::fromLatin1(StarPicture)).pixmap(StarGeometry.size(), devicePixelRatioF());
+    const QPixmap star = scale().picture(
+        QString::fromLatin1(StarPicture), StarGeometry.size(), devicePixelRatioF());
     if (!star.isNull())
         starPicture->setPixmap(star);
 
@@ -75,7 +73,7 @@ void ResultDialog::createControls()
 
     nameEdit = new QLineEdit(this);
     nameEdit->setObjectName(QStringLiteral("EditNombre"));
-    nameEdit->setGeometry(NameGeometry);
+    nameEdit->setGeometry(scale().rect(NameGeometry));
     // The validator holds the length limit: the field's own would count before control
     // characters are stripped and could keep half of a character.
     nameEdit->setValidator(new NameValidator(MaxNameLength, nameEdit));

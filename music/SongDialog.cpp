@@ -47,7 +47,7 @@ void SongDialog::buildLayout()
 
     songList = new QListWidget(this);
     songList->setObjectName(QStringLiteral("LstBoxCanciones"));
-    songList->setGeometry(ListGeometry);
+    songList->setGeometry(scale().rect(ListGeometry));
     songList->setSelectionMode(QAbstractItemView::SingleSelection);
     songList->setUniformItemSizes(true);
     songList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -78,7 +78,7 @@ void SongDialog::listSongs()
 {
     for (const QString &row : m_library.rows()) {
         auto *item = new QListWidgetItem(row, songList);
-        item->setSizeHint(QSize(ListGeometry.width(), ListRowHeight));
+        item->setSizeHint(scale().size(QSize(ListGeometry.width(), ListRowHeight)));
     }
 }
 

@@ -1,5 +1,7 @@
 #include "DialogControls.h"
 
+#include "FixedDialog.h"
+
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
@@ -7,29 +9,29 @@
 namespace DialogControls {
 
 QLabel *addLabel(
-    QWidget *dialog, const char *objectName, const QString &text, const QRect &geometry)
+    FixedDialog *dialog, const char *objectName, const QString &text, const QRect &geometry)
 {
     auto *label = new QLabel(text, dialog);
     label->setObjectName(QString::fromLatin1(objectName));
-    label->setGeometry(geometry);
+    label->setGeometry(dialog->scale().rect(geometry));
     return label;
 }
 
 QPushButton *addButton(
-    QWidget *dialog, const char *objectName, const QString &text, const QRect &geometry)
+    FixedDialog *dialog, const char *objectName, const QString &text, const QRect &geometry)
 {
     auto *button = new QPushButton(text, dialog);
     button->setObjectName(QString::fromLatin1(objectName));
-    button->setGeometry(geometry);
+    button->setGeometry(dialog->scale().rect(geometry));
     return button;
 }
 
-QFrame *addRule(QWidget *dialog, const char *objectName, const QRect &geometry)
+QFrame *addRule(FixedDialog *dialog, const char *objectName, const QRect &geometry)
 {
     auto *rule = new QFrame(dialog);
     rule->setObjectName(QString::fromLatin1(objectName));
     rule->setFrameStyle(QFrame::HLine | QFrame::Sunken);
-    rule->setGeometry(geometry);
+    rule->setGeometry(dialog->scale().rect(geometry));
     return rule;
 }
 

@@ -2,22 +2,23 @@
 
 #include <QString>
 
+class FixedDialog;
 class QFrame;
 class QLabel;
 class QPushButton;
 class QRect;
-class QWidget;
 
-// The controls of the dialogs' fixed layouts: each is made at its place in the dialog and
-// given its object name, by which tests and tools find it.
+// The controls of the dialogs' fixed layouts: each is made at its place in the dialog, given
+// in the classic layout's pixels and laid out at the dialog's scale, and given its object name,
+// by which tests and tools find it.
 namespace DialogControls {
 
 QLabel *addLabel(
-    QWidget *dialog, const char *objectName, const QString &text, const QRect &geometry);
+    FixedDialog *dialog, const char *objectName, const QString &text, const QRect &geometry);
 QPushButton *addButton(
-    QWidget *dialog, const char *objectName, const QString &text, const QRect &geometry);
+    FixedDialog *dialog, const char *objectName, const QString &text, const QRect &geometry);
 // A sunken horizontal line across geometry.
-QFrame *addRule(QWidget *dialog, const char *objectName, const QRect &geometry);
+QFrame *addRule(FixedDialog *dialog, const char *objectName, const QRect &geometry);
 
 void setBold(QLabel *label);
 

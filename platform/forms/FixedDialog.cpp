@@ -7,8 +7,12 @@
 
 FixedDialog::FixedDialog(int clientWidth, int clientHeight, QWidget *parent)
     : QDialog(parent)
+    , m_scale(FormScale::forDesktop())
 {
-    FormStyle::setUpDialog(this, clientWidth, clientHeight);
+    setFont(m_scale.font());
+    setFixedSize(m_scale.size(QSize(clientWidth, clientHeight)));
+    setWindowFlags(
+        Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
 }
 
 void FixedDialog::showEvent(QShowEvent *event)

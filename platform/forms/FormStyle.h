@@ -4,8 +4,8 @@
 #include <QScreen>
 #include <QWidget>
 
-// What every window of the program shares: the 11-pixel dialog font of its classic layout and
-// fixed dialog frames, centred on the screen.
+// What every window of the program shares: the 11-pixel dialog font of its classic layout, and
+// dialogs centred on the screen.
 namespace FormStyle {
 
 inline constexpr int FontPixelHeight = 11;
@@ -16,15 +16,6 @@ inline QFont formFont()
     font.setStyleHint(QFont::SansSerif);
     font.setPixelSize(FontPixelHeight);
     return font;
-}
-
-// A dialog with a fixed client area and a title bar holding the close box only.
-inline void setUpDialog(QWidget *dialog, int clientWidth, int clientHeight)
-{
-    dialog->setFont(formFont());
-    dialog->setFixedSize(clientWidth, clientHeight);
-    dialog->setWindowFlags(
-        Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
 }
 
 // Dialogs open in the middle of the screen at every showing, wherever their owner stands.

@@ -259,7 +259,8 @@ private Q_SLOTS:
         QCOMPARE(window.statusPanel(0)->text(), u"Occurrences found: 20/20    "_s);
         check("a finished game");
 
-        QCOMPARE(window.statusBar()->height(), MainWindow::StatusBarHeight);
+        if (desktopPointSize == 0)
+            QCOMPARE(window.statusBar()->height(), MainWindow::StatusBarHeight);
         QCOMPARE(window.board()->size(), QSize(736, 488 - MainWindow::StatusBarHeight));
         QCOMPARE(window.width(), m_window->width());
     }
@@ -410,8 +411,8 @@ private Q_SLOTS:
         QTest::mouseClick(card(partner), Qt::LeftButton);
         QCOMPARE(spoken(card(partner)), place(partner) + u"red apple"_s);
         rightReleaseAt(card(apple), QPoint(5, 5));
-        QCOMPARE(spoken(card(apple)), place(apple) + u"found"_s);
-        QCOMPARE(spoken(card(partner)), place(partner) + u"found"_s);
+        QCOMPARE(spoken(card(apple)), place(apple) + u"red apple, found"_s);
+        QCOMPARE(spoken(card(partner)), place(partner) + u"red apple, found"_s);
 
         // A miss names both pictures, then turns face down again.
         const auto faceDownWhere = [this](auto &&condition) {
@@ -453,9 +454,11 @@ private Q_SLOTS:
         const auto press = [&](int tag) {
             QAccessibleActionInterface *actions = accessible(tag)->actionInterface();
             QVERIFY(actions);
-            QCOMPARE(
-                actions->actionNames(), QStringList { QAccessibleActionInterface::pressAction() });
+            QCOMPARE(actions->actionNames(),
+                QStringList({ QAccessibleActionInterface::pressAction(), u"Settle"_s }));
             actions->doAction(QAccessibleActionInterface::pressAction());
+            // The press acts once the caller has its answer.
+            QCoreApplication::sendPostedEvents(m_window->card(tag), QEvent::MetaCall);
         };
 
         // Pressed as a screen reader presses it, a card turns as a click turns it.
@@ -506,6 +509,8 @@ private Q_SLOTS:
         m_window->clock()->start();
         bool tickedWhileOpen = false;
         QString textWhileOpen;
+        // The box opens once the menu's command has had its answer.
+        action("HowToPlay1")->trigger();
         answerNextModal([&](QWidget *box) {
             QCOMPARE(box->windowTitle(), QStringLiteral("How To Play"));
             QVERIFY(qobject_cast<QMessageBox *>(box)->text() == MainWindow::HowToPlayText);
@@ -515,8 +520,7 @@ private Q_SLOTS:
             textWhileOpen = m_window->statusPanel(2)->text();
             qobject_cast<QMessageBox *>(box)->button(QMessageBox::Ok)->click();
         });
-        action("HowToPlay1")->trigger();
-        QVERIFY2(tickedWhileOpen, "the clock stood still while the box was open");
+        QTRY_VERIFY2(tickedWhileOpen, "the clock stood still while the box was open");
         QVERIFY(textWhileOpen.startsWith(QStringLiteral("Elapsed time: 00:")));
     }
 
@@ -540,13 +544,17 @@ private Q_SLOTS:
     {
         QPointer<QWidget> first;
         for (int showing = 0; showing < 2; ++showing) {
+            // The dialog opens once the menu's command has had its answer.
+            action("Acercade1")->trigger();
+            bool shown = false;
             answerNextModal([&](QWidget *dialog) {
                 QVERIFY(dialog != first.data() || first.isNull());
                 first = dialog;
+                shown = true;
                 QCOMPARE(dialog->windowTitle(), QStringLiteral("About Brivando"));
                 QTest::keyClick(dialog, Qt::Key_Return);
             });
-            action("Acercade1")->trigger();
+            QTRY_VERIFY(shown);
             QTRY_VERIFY(first.isNull());
         }
     }

@@ -214,7 +214,8 @@ private Q_SLOTS:
             m_songDialog->findChild<QPushButton *>(QStringLiteral("Button2"))->click();
         });
         action("Elegircancin1")->trigger();
-        QCOMPARE(nowPlaying, QStringLiteral("Now playing: ") + rowText(m_app->songs.CurrentSong));
+        QTRY_COMPARE(
+            nowPlaying, QStringLiteral("Now playing: ") + rowText(m_app->songs.CurrentSong));
         QVERIFY(m_errors.isEmpty());
     }
 

@@ -7,7 +7,9 @@ text whole, inside its frame, with the board keeping its designed size.
 The desktop font reaches Qt through the KDE platform theme built into Qt, which reads the font
 from a kdeglobals file in the private XDG_CONFIG_HOME; the menu bar, which follows the desktop
 font, shows that it took effect. At Qt's own default font, where a real game's texts fit, the
-status line's text is as large as the menus'.
+status line is the classic one, its text as large as the menus'. At larger fonts the line grows
+below the board with its text, which reads larger than at the default font (as far as the
+window's width allows, no larger than the menus'), its panels wherever their frames show them.
 
     desktop_look_e2e.py PROGRAM [SCREENSHOT_FOLDER]
 """
@@ -19,9 +21,11 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from board import CLIENT_HEIGHT, CLIENT_WIDTH, STATUS_BAR_HEIGHT, find_board  # noqa: E402
+
+BOARD_HEIGHT = CLIENT_HEIGHT - STATUS_BAR_HEIGHT
 from xsession import XSession  # noqa: E402
 
-PANELS = ((0, 440), (440, 130), (570, CLIENT_WIDTH - 570))
+CLASSIC_PANEL_LEFTS = (0, 440, 570)
 FRAME = 1
 INK_BELOW = 110  # a pixel this dark (each channel) is text, not background or frame shading
 POINT_SIZES = (None, 14, 16)  # None: no desktop theme, Qt's own default font
@@ -60,11 +64,11 @@ def ink_height(screen, left, top, width, height):
     return rows[-1] - rows[0] + 1 if rows else 0
 
 
-def panel_problem(screen, left, top, width):
+def panel_problem(screen, left, top, width, height):
     """What is wrong with the text of one panel: none at all, or ink on the panel's inner edge,
     where a text too large for it is cut."""
     inner_left, inner_top = left + FRAME, top + FRAME
-    inner_right, inner_bottom = left + width - 1 - FRAME, top + STATUS_BAR_HEIGHT - 1 - FRAME
+    inner_right, inner_bottom = left + width - 1 - FRAME, top + height - 1 - FRAME
     rows = range(inner_top, inner_bottom + 1)
     columns = range(inner_left, inner_right + 1)
     if not any(ink(screen, x, y) for y in rows for x in columns):
@@ -99,39 +103,53 @@ def check_window_icon(session, window):
         sides = icon_sides(session, window)
 
 
-def check_status_text_size(screen, x, y, width, board_top, status_top):
-    """At Qt's own default font the status line's texts fit at the desktop's size: they read as
-    large as the menus. "File Audio History Help" and "Failed attempts: 0" and "Elapsed time:
-    00:00" all reach from an ascender (l, d) down to a descender (p, y), so their text spans as
-    many rows only at the same pixel size."""
-    menus = ink_height(screen, x, y, width, board_top - y)
-    for index in (1, 2):
-        left, panel_width = PANELS[index]
-        panel = ink_height(screen, x + left + FRAME, status_top + FRAME, panel_width - 2 * FRAME,
-                           STATUS_BAR_HEIGHT - 2 * FRAME)
-        if panel != menus:
-            fail(f"default font: the text of status panel {index} spans {panel} px, the menus'"
-                 f" {menus} px")
+def find_panels(screen, x, status_top, status_height):
+    """The panels of the status line, as (left, width) from the window's left: each begins at the
+    dark left side of its sunken frame, just after the light right side of the one before it."""
+    row = status_top + status_height // 2
+    dark, light = screen.pixel(x, row), screen.pixel(x + CLIENT_WIDTH - 1, row)
+    lefts = [0] + [column for column in range(1, CLIENT_WIDTH)
+                   if screen.pixel(x + column, row) == dark
+                   and screen.pixel(x + column - 1, row) == light]
+    return [(left, right - left) for left, right in zip(lefts, lefts[1:] + [CLIENT_WIDTH])]
+
+
+def status_text_height(screen, x, panels, status_top, status_height):
+    """How many rows the texts of the last two panels span: "Failed attempts: 0" and "Elapsed
+    time: 00:00" reach from an ascender (l, d) down to a descender (p), as the menus' captions
+    "File Audio History Help" do, so they span as many rows only at the same pixel size."""
+    heights = {ink_height(screen, x + left + FRAME, status_top + FRAME, width - 2 * FRAME,
+                          status_height - 2 * FRAME) for left, width in panels[1:]}
+    if len(heights) != 1:
+        fail(f"the status panels' texts span {sorted(heights)} px")
+    return heights.pop()
 
 
 def painted_window(session, window, name):
     """The board of the window and a screenshot of it, once the window has drawn its board and
-    every status panel's text: the screenshot the checks read shows the window as it stays."""
+    the text of each of its three status panels: the screenshot the checks read shows the
+    window as it stays."""
     deadline = time.monotonic() + PAINT_WAIT_SECONDS
     while True:
         board = find_board(session, window)
         if board is not None:
+            x, y, _, height = session.geometry(window)
             screen = session.screenshot()
-            status_top = board.top + CLIENT_HEIGHT - STATUS_BAR_HEIGHT
-            if all(panel_problem(screen, board.left + left, status_top, width) != "shows no text"
-                   for left, width in PANELS):
+            status_top = board.top + BOARD_HEIGHT
+            status_height = y + height - status_top
+            panels = find_panels(screen, x, status_top, status_height)
+            if len(panels) == 3 and all(
+                    panel_problem(screen, x + left, status_top, width, status_height) != "shows no text"
+                    for left, width in panels):
                 return board, screen
         if time.monotonic() > deadline:
-            fail(f"{name}: no board with a status line drawn within {PAINT_WAIT_SECONDS} s")
+            fail(f"{name}: no board with its status line drawn within {PAINT_WAIT_SECONDS} s")
         time.sleep(0.05)
 
 
 def check_point_size(program, point_size, screenshot_folder):
+    """The status line at a desktop font; returns the heights of the menus and of the status
+    line's text."""
     name = f"{point_size} pt" if point_size else "default font"
     session = XSession()
     try:
@@ -142,19 +160,24 @@ def check_point_size(program, point_size, screenshot_folder):
         x, y, width, height = session.geometry(window)
         board, screen = painted_window(session, window, name)
         top = board.top
-        if (width, height - (top - y)) != (CLIENT_WIDTH, CLIENT_HEIGHT):
-            fail(f"{name}: the board and status line take {width}x{height - (top - y)},"
-                 f" not {CLIENT_WIDTH}x{CLIENT_HEIGHT}")
+        status_top = top + BOARD_HEIGHT
+        status_height = y + height - status_top
+        if width != CLIENT_WIDTH or screen.pixel(x + 3, status_top - 1) != screen.pixel(x + 3, top) \
+                or screen.pixel(x + 3, status_top) == screen.pixel(x + 3, top):
+            fail(f"{name}: the window is {width} wide, the board not {CLIENT_WIDTH}x{BOARD_HEIGHT}")
+        if status_height < STATUS_BAR_HEIGHT or (point_size is None and status_height != STATUS_BAR_HEIGHT):
+            fail(f"{name}: the status line is {status_height} high")
         if screenshot_folder:
             session.save_png(os.path.join(screenshot_folder, f"status-line-{point_size or 'default'}.png"))
-        status_top = top + CLIENT_HEIGHT - STATUS_BAR_HEIGHT
-        for index, (left, panel_width) in enumerate(PANELS):
-            problem = panel_problem(screen, x + left, status_top, panel_width)
+        panels = find_panels(screen, x, status_top, status_height)
+        if len(panels) != 3 or (point_size is None and [left for left, _ in panels] != list(CLASSIC_PANEL_LEFTS)):
+            fail(f"{name}: the status line shows the panels {panels}")
+        for index, (left, panel_width) in enumerate(panels):
+            problem = panel_problem(screen, x + left, status_top, panel_width, status_height)
             if problem:
                 fail(f"{name}: status panel {index} {problem}")
-        if point_size is None:
-            check_status_text_size(screen, x, y, width, top, status_top)
-        return top - y
+        menus = ink_height(screen, x, y, width, top - y)
+        return menus, status_text_height(screen, x, panels, status_top, status_height)
     finally:
         session.close()
 
@@ -162,11 +185,22 @@ def check_point_size(program, point_size, screenshot_folder):
 def main():
     program = sys.argv[1]
     screenshot_folder = sys.argv[2] if len(sys.argv) > 2 else None
-    menu_heights = {size: check_point_size(program, size, screenshot_folder) for size in POINT_SIZES}
+    looks = {size: check_point_size(program, size, screenshot_folder) for size in POINT_SIZES}
+    menus = {size: menu for size, (menu, _) in looks.items()}
+    status = {size: text for size, (_, text) in looks.items()}
     # The larger desktop font did reach the program: its menu bar grew with it.
-    if not menu_heights[None] < menu_heights[14] < menu_heights[16]:
-        fail(f"the desktop font did not reach the program (menu bar heights {menu_heights})")
-    print(f"PASS: the window icon at every size; the status line shows its texts whole at every font size (menu bars {menu_heights})")
+    if not menus[None] < menus[14] < menus[16]:
+        fail(f"the desktop font did not reach the program (menu text heights {menus})")
+    # At Qt's own default font the texts of a real game fit the classic panels at the
+    # desktop's size; at larger fonts the line's text grows too, no larger than the menus'.
+    if status[None] != menus[None]:
+        fail(f"default font: the status line's text spans {status[None]} px, the menus' {menus[None]} px")
+    for size in (14, 16):
+        if not status[None] < status[size] <= menus[size]:
+            fail(f"{size} pt: the status line's text spans {status[size]} px (default font:"
+                 f" {status[None]} px, menus: {menus[size]} px)")
+    print(f"PASS: the window icon at every size; the status line shows its texts whole at every font size"
+          f" (menu text {menus}, status text {status})")
 
 
 if __name__ == "__main__":

@@ -2,8 +2,8 @@
 # shellcheck shell=bash
 # The one launcher of the private sessions the tests and benchmarks run the program in: a
 # folder of its own for HOME and the XDG folders, an Xvfb server, optionally the openbox window
-# manager, a D-Bus session bus and a sound server of its own. Everything started is ended, and
-# the folder removed, when the session ends.
+# manager, a D-Bus session bus, a sound server and a speech server of its own. Everything
+# started is ended, and the folder removed, when the session ends.
 #
 # The sound server is the one BRIVANDO_SOUND_SERVER names:
 #   pulseaudio (the default)  a PulseAudio daemon with a null sink named "test";
@@ -16,10 +16,11 @@
 # Sourced by a script, which then starts what it needs; the session ends when the script exits:
 #   source session.sh; start_sound_server; start_x_server; start_window_manager
 # Run as a command:
-#   session.sh [--window-manager] [--sound] [--pipewire] [--session-bus] [--size WIDTHxHEIGHT]
-#              -- COMMAND [ARGUMENT...]
+#   session.sh [--window-manager] [--sound] [--pipewire] [--speech] [--session-bus]
+#              [--size WIDTHxHEIGHT] -- COMMAND [ARGUMENT...]
 #       runs the command in the session and ends with its status (--pipewire: --sound with
-#       BRIVANDO_SOUND_SERVER=pipewire);
+#       BRIVANDO_SOUND_SERVER=pipewire; --speech: --sound and speech-dispatcher, which screen
+#       readers speak through);
 #   session.sh [the same options] --serve
 #       prints the path of a file that holds the session's environment (NAME=VALUE, each ended
 #       by a NUL byte) once everything accepts clients, and keeps the session until its
@@ -136,6 +137,20 @@ start_pipewire() {
         { echo "PipeWire did not start" >&2; cat "$work/pipewire.log" >&2; exit 1; }
 }
 
+# speech-dispatcher on the session's sound server, as a screen reader speaks through it, at the
+# socket its clients look for in the runtime folder (so none starts one of its own). Ready once
+# the socket takes a connection.
+start_speech_server() {
+    local socket=$XDG_RUNTIME_DIR/speech-dispatcher/speechd.sock
+    mkdir -p "$(dirname "$socket")"
+    speech-dispatcher --run-single --timeout 0 --communication-method unix_socket \
+        --socket-path "$socket" >"$work/speech-dispatcher.log" 2>&1 &
+    pids+=($!)
+    wait_for 10 python3 -c 'import socket, sys; socket.socket(socket.AF_UNIX).connect(sys.argv[1])' \
+        "$socket" ||
+        { echo "speech-dispatcher did not start" >&2; cat "$work/speech-dispatcher.log" >&2; exit 1; }
+}
+
 # Ends the server as a crash would (its clients lose their streams at once) and starts a fresh
 # one, as a desktop does after a crash or an update. Under PipeWire all three go: the sink goes
 # with them, and comes back.
@@ -185,12 +200,13 @@ start_window_manager() {
 # Run as a command rather than sourced.
 if [[ ${BASH_SOURCE[0]} == "$0" ]]; then
     set -euo pipefail
-    window_manager=false sound=false session_bus=false size=1280x1024 serve=false
+    window_manager=false sound=false speech=false session_bus=false size=1280x1024 serve=false
     while (($# > 0)); do
         case $1 in
         --window-manager) window_manager=true ;;
         --sound) sound=true ;;
         --pipewire) sound=true && export BRIVANDO_SOUND_SERVER=pipewire ;;
+        --speech) sound=true speech=true ;;
         --session-bus) session_bus=true ;;
         --size) size=$2 && shift ;;
         --serve) serve=true ;;
@@ -201,6 +217,7 @@ if [[ ${BASH_SOURCE[0]} == "$0" ]]; then
     done
     if $session_bus; then start_session_bus; fi
     if $sound; then start_sound_server; fi
+    if $speech; then start_speech_server; fi
     start_x_server "$size"
     if $window_manager; then start_window_manager; fi
     if $serve; then

@@ -12,17 +12,20 @@ LAUNCHER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "session.sh"
 class LaunchedSession:
     """A private session kept by the launcher (session.sh --serve) until end(): HOME and the XDG
     folders of its own, an Xvfb on a display number it picks itself (so that servers started at
-    the same moment never race for one) and, if asked, openbox, a sound server and a D-Bus
-    session bus.
+    the same moment never race for one) and, if asked, openbox, a sound server, a speech server
+    on it and a D-Bus session bus.
     Stands in for the server's process: poll(), terminate(), kill() and wait() reach the whole
     session."""
 
-    def __init__(self, width=1280, height=1024, window_manager=False, sound=False, session_bus=False):
+    def __init__(self, width=1280, height=1024, window_manager=False, sound=False, session_bus=False,
+                 speech=False):
         options = ["--size", f"{width}x{height}"]
         if window_manager:
             options.append("--window-manager")
         if sound:
             options.append("--sound")
+        if speech:
+            options.append("--speech")
         if session_bus:
             options.append("--session-bus")
         self.process = subprocess.Popen([LAUNCHER, *options, "--serve"], stdin=subprocess.PIPE,
@@ -62,9 +65,9 @@ def start_xvfb(width, height):
 class XSession:
     WIDTH, HEIGHT = 1280, 1024
 
-    def __init__(self, window_manager=False, session_bus=False, sound=False):
+    def __init__(self, window_manager=False, session_bus=False, sound=False, speech=False):
         self.xvfb = LaunchedSession(self.WIDTH, self.HEIGHT, window_manager=window_manager,
-                                    session_bus=session_bus, sound=sound)
+                                    session_bus=session_bus, sound=sound, speech=speech)
         self.display = self.xvfb.display
         self.window_manager = window_manager
         self.env = dict(self.xvfb.env, LC_ALL="C.UTF-8")

@@ -60,6 +60,7 @@ private Q_SLOTS:
     void deleteKeyIgnoredWithoutSelection_data();
     void deleteKeyIgnoredWithoutSelection();
     void deletingTheOnlyRowLeavesTheMarkAlone();
+    void deleteItemAsksOnceItHasAnswered();
     void deletingEitherTwinErasesTheLaterSection();
     void failedWriteOnDeleteIsReportedAndTheListStaysAsTheFileIs();
     void menuItemEnabledOnlyWithASelection_data();
@@ -359,7 +360,7 @@ void HistoryViewerTest::deletingTheOnlyRowLeavesTheMarkAlone()
     m_viewer->show();
     selectRow(0);
     m_viewer->deleteResultAction->trigger();
-    QCOMPARE(rowTexts(), QStringList());
+    QTRY_COMPARE(rowTexts(), QStringList());
     QVERIFY(!m_viewer->resetButton->isEnabled());
     QCOMPARE(stored(), Bom);
 
@@ -367,6 +368,25 @@ void HistoryViewerTest::deletingTheOnlyRowLeavesTheMarkAlone()
     m_viewer->show();
     QCOMPARE(rowTexts(), QStringList());
     QVERIFY(m_errors->texts.isEmpty());
+}
+
+// The popup menu's item runs its command once whatever chose it (a screen reader's call to
+// the item) has had its answer: the question it asks would otherwise keep the caller waiting.
+void HistoryViewerTest::deleteItemAsksOnceItHasAnswered()
+{
+    store(ThreeEntries);
+    m_viewer->show();
+    selectRow(0);
+    bool triggering = true;
+    QList<bool> askedWhileTriggering;
+    m_viewer->setAsker([&](QWidget *, const QString &) {
+        askedWhileTriggering << triggering;
+        return false;
+    });
+    m_viewer->deleteResultAction->trigger();
+    triggering = false;
+    QTRY_COMPARE(askedWhileTriggering, QList<bool> { false });
+    QCOMPARE(stored(), ThreeEntries);
 }
 
 void HistoryViewerTest::deletingEitherTwinErasesTheLaterSection()

@@ -8,7 +8,6 @@
 #include "history/HistoryViewer.h"
 #include "history/ResultDialog.h"
 #include "music/SongDialog.h"
-#include "platform/MciCommandText.h"
 #include "platform/forms/ApplicationErrorBox.h"
 
 #include "BoardChecks.h"
@@ -115,8 +114,7 @@ private:
     {
         const QString path = m_app->songs.SongsFolder + rowText(row) + QStringLiteral(".mid");
         return { QStringLiteral("stop midi"), QStringLiteral("close midi"),
-            QStringLiteral("open ") + MciCommandText::quoted(path)
-                + QStringLiteral(" type mpegvideo alias midi"),
+            QStringLiteral("open \"") + path + QStringLiteral("\" type mpegvideo alias midi"),
             QStringLiteral("play midi repeat") };
     }
 

@@ -22,6 +22,15 @@ constexpr int HighestTag = 39;
 constexpr int MaxEventsToTheEnd = 100 * GameState::PairCount;
 constexpr int SecondsPerMinute = 60;
 
+// Passes when a text reads as expected; else says what it read.
+testing::AssertionResult reads(const QString &text, const QString &expected)
+{
+    if (text == expected)
+        return testing::AssertionSuccess();
+    return testing::AssertionFailure()
+        << "reads \"" << text.toStdString() << "\", not \"" << expected.toStdString() << '"';
+}
+
 // The status texts as the player reads them.
 QString pairsPanel(int pairsFound)
 {
@@ -79,6 +88,7 @@ private:
         m_game.startNewGame();
         m_misses = 0;
         m_ticks = 0;
+        m_clock = clockAfter(0);
         m_eventsThisGame = 0;
         afterEvent();
     }
@@ -127,7 +137,7 @@ private:
         if (!m_display.clockRunning)
             return;
         m_game.advanceClock();
-        ++m_ticks;
+        m_clock = clockAfter(++m_ticks);
     }
 
     void playToTheEnd()
@@ -150,8 +160,8 @@ private:
         ++completedGames;
         ASSERT_EQ(m_state.FailedAttempts, m_misses);
         ASSERT_EQ(m_display.result.FailedAttempts, m_misses);
-        ASSERT_EQ(m_display.result.ElapsedText.toStdString(),
-            (m_ticks ? clockAfter(m_ticks) : QString()).toStdString());
+        ASSERT_TRUE(reads(m_display.result.ElapsedText, m_ticks ? m_clock : QString()))
+            << "the result's time";
     }
 
     void turnAFaceDownCard()
@@ -251,12 +261,11 @@ private:
 
         ASSERT_EQ(s.FailedAttempts, m_misses);
         ASSERT_EQ(s.Minutes * SecondsPerMinute + s.Seconds, m_ticks);
-        ASSERT_EQ(
-            s.ElapsedText.toStdString(), (m_ticks ? clockAfter(m_ticks) : QString()).toStdString());
-        ASSERT_EQ(m_display.panels[0].toStdString(), pairsPanel(s.PairsFound).toStdString());
-        ASSERT_EQ(m_display.panels[1].toStdString(), failedAttemptsPanel(m_misses).toStdString());
-        ASSERT_EQ(m_display.panels[2].toStdString(),
-            (QStringLiteral("Elapsed time: ") + clockAfter(m_ticks)).toStdString());
+        ASSERT_TRUE(reads(s.ElapsedText, m_ticks ? m_clock : QString())) << "the elapsed time";
+        ASSERT_TRUE(reads(m_display.panels[0], pairsPanel(s.PairsFound))) << "status panel 0";
+        ASSERT_TRUE(reads(m_display.panels[1], failedAttemptsPanel(m_misses))) << "status panel 1";
+        ASSERT_TRUE(reads(m_display.panels[2], QStringLiteral("Elapsed time: ") + m_clock))
+            << "status panel 2";
     }
 
     std::mt19937_64 m_chooser;
@@ -266,6 +275,8 @@ private:
     CardGame m_game;
     int m_misses = 0;
     int m_ticks = 0;
+    // The clock as the player reads it after m_ticks.
+    QString m_clock;
     int m_eventsThisGame = 0;
 };
 

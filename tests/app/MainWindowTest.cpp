@@ -6,6 +6,7 @@
 #include "platform/forms/ApplicationErrorBox.h"
 
 #include "BoardChecks.h"
+#include "ModalWatch.h"
 #include "RecordingPlayer.h"
 
 #include <QAccessible>
@@ -31,9 +32,11 @@ constexpr int Pitch = 89;
 constexpr int FirstCard = 17;
 
 // Answers the next modal box once it is up.
-void answerNextModal(const std::function<void(QWidget *)> &answer)
+void answerNextModal(ModalWatch &modals, const std::function<void(QWidget *)> &answer)
 {
-    QTimer::singleShot(0, [answer] {
+    modals.expect();
+    QTimer::singleShot(0, modals.context(), [&modals, answer] {
+        const auto done = qScopeGuard([&modals] { modals.answered(); });
         QTRY_VERIFY(QApplication::activeModalWidget() != nullptr);
         answer(QApplication::activeModalWidget());
     });
@@ -59,6 +62,7 @@ private:
     std::unique_ptr<ApplicationState> m_app;
     std::unique_ptr<MainWindow> m_window;
     QStringList m_errors;
+    std::unique_ptr<ModalWatch> m_modals;
 
     int partnerOf(int tag) const { return BoardChecks::partnerOf(m_app->game, tag); }
     int missFor(int tag) const
@@ -90,6 +94,7 @@ private:
 private Q_SLOTS:
     void init()
     {
+        m_modals = std::make_unique<ModalWatch>();
         m_errors.clear();
         ApplicationErrorBox::setPresenter([this](const QString &text) { m_errors << text; });
         m_app = std::make_unique<ApplicationState>(m_player);
@@ -106,6 +111,9 @@ private Q_SLOTS:
         m_app.reset();
         ApplicationErrorBox::setPresenter({});
         QVERIFY(m_errors.isEmpty());
+        const int awaited = m_modals->awaitedCount();
+        m_modals.reset();
+        QVERIFY2(awaited == 0, "an answer waited for a dialog that never opened");
     }
 
     void cardsHaveTheirNamesTagsAndPlaces_data()
@@ -511,7 +519,7 @@ private Q_SLOTS:
         QString textWhileOpen;
         // The box opens once the menu's command has had its answer.
         action("HowToPlay1")->trigger();
-        answerNextModal([&](QWidget *box) {
+        answerNextModal(*m_modals, [&](QWidget *box) {
             QCOMPARE(box->windowTitle(), QStringLiteral("How To Play"));
             QVERIFY(qobject_cast<QMessageBox *>(box)->text() == MainWindow::HowToPlayText);
             const QString textWhenShown = m_window->statusPanel(2)->text();
@@ -547,7 +555,7 @@ private Q_SLOTS:
             // The dialog opens once the menu's command has had its answer.
             action("Acercade1")->trigger();
             bool shown = false;
-            answerNextModal([&](QWidget *dialog) {
+            answerNextModal(*m_modals, [&](QWidget *dialog) {
                 QVERIFY(dialog != first.data() || first.isNull());
                 first = dialog;
                 shown = true;

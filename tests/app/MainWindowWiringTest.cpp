@@ -8,10 +8,10 @@
 #include "history/HistoryViewer.h"
 #include "history/ResultDialog.h"
 #include "music/SongDialog.h"
-#include "platform/MciCommandText.h"
 #include "platform/forms/ApplicationErrorBox.h"
 
 #include "BoardChecks.h"
+#include "ModalWatch.h"
 #include "RecordingPlayer.h"
 
 #include <QAbstractItemModel>
@@ -45,14 +45,16 @@ public:
 
 // Does something to a dialog once it runs modally. It polls without waiting in a loop of its
 // own, as the program itself handles pending events just before it opens its dialogs.
-void whenModal(QWidget *dialog, const std::function<void()> &action)
+void whenModal(ModalWatch &modals, QWidget *dialog, const std::function<void()> &action)
 {
+    modals.expect(dialog);
     auto *poll = new QTimer(dialog);
-    QObject::connect(poll, &QTimer::timeout, dialog, [poll, dialog, action] {
+    QObject::connect(poll, &QTimer::timeout, dialog, [&modals, poll, dialog, action] {
         if (QApplication::activeModalWidget() != dialog)
             return;
         poll->deleteLater();
         poll->stop();
+        const auto done = qScopeGuard([&modals, dialog] { modals.answered(dialog); });
         action();
     });
     poll->start(10);
@@ -74,6 +76,7 @@ private:
     ResultDialog *m_resultDialog = nullptr;
     HistoryViewer *m_viewer = nullptr;
     QStringList m_errors;
+    std::unique_ptr<ModalWatch> m_modals;
 
     // The windows as the program makes them, over one application object, with the songs
     // listed and one started as at start-up; the songs come from a folder of the test's own.
@@ -115,8 +118,7 @@ private:
     {
         const QString path = m_app->songs.SongsFolder + rowText(row) + QStringLiteral(".mid");
         return { QStringLiteral("stop midi"), QStringLiteral("close midi"),
-            QStringLiteral("open ") + MciCommandText::quoted(path)
-                + QStringLiteral(" type mpegvideo alias midi"),
+            QStringLiteral("open \"") + path + QStringLiteral("\" type mpegvideo alias midi"),
             QStringLiteral("play midi repeat") };
     }
 
@@ -143,6 +145,7 @@ private Q_SLOTS:
 
     void init()
     {
+        m_modals = std::make_unique<ModalWatch>();
         m_errors.clear();
         ApplicationErrorBox::setPresenter([this](const QString &text) { m_errors << text; });
         m_player.commands.clear();
@@ -153,6 +156,9 @@ private Q_SLOTS:
         m_window.reset();
         m_app.reset();
         ApplicationErrorBox::setPresenter({});
+        const int awaited = m_modals->awaitedCount();
+        m_modals.reset();
+        QVERIFY2(awaited == 0, "an answer waited for a dialog that never opened");
     }
 
     void startUpPlaysASongAndEveryClosePathStopsIt_data()
@@ -208,7 +214,7 @@ private Q_SLOTS:
         QCOMPARE(drawn.size(), SongNames.size());
 
         QString nowPlaying;
-        whenModal(m_songDialog, [&] {
+        whenModal(*m_modals, m_songDialog, [&] {
             nowPlaying = m_songDialog->nowPlayingLabel->text();
             QCOMPARE(m_songDialog->songList->count(), SongNames.size());
             m_songDialog->findChild<QPushButton *>(QStringLiteral("Button2"))->click();
@@ -243,13 +249,13 @@ private Q_SLOTS:
         QStringList labels;
         QList<int> wrongCards;
         QStringList listed;
-        whenModal(m_resultDialog, [&] {
+        whenModal(*m_modals, m_resultDialog, [&] {
             labels << m_resultDialog->failedAttemptsLabel->text()
                    << m_resultDialog->elapsedTimeLabel->text();
             for (int tag = 0; tag < GameState::CardCount; ++tag)
                 if (m_window->card(tag)->grab().toImage() != expectedFace(tag))
                     wrongCards << tag;
-            whenModal(m_viewer, [&] {
+            whenModal(*m_modals, m_viewer, [&] {
                 const QAbstractItemModel *rows = m_viewer->resultList->model();
                 for (int row = 0; row < rows->rowCount(); ++row)
                     listed << rows->index(row, 1).data().toString();

@@ -1,13 +1,13 @@
 #include "RecordingDisplay.h"
 
 #include "game/CardGame.h"
-#include "game/StatusTexts.h"
 #include "platform/RandomSource.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <random>
+#include <string>
 
 namespace {
 
@@ -17,9 +17,40 @@ using Shows = RecordingDisplay::Shows;
 constexpr int Games = 10000;
 constexpr int MaxRandomEventsPerGame = 400;
 constexpr int HighestTag = 39;
+// Played out as playToTheEnd() plays, a game takes at most three events a pair (turn a card,
+// turn its partner, release); a game far beyond that never ends.
+constexpr int MaxEventsToTheEnd = 100 * GameState::PairCount;
+constexpr int SecondsPerMinute = 60;
+
+// Passes when a text reads as expected; else says what it read.
+testing::AssertionResult reads(const QString &text, const QString &expected)
+{
+    if (text == expected)
+        return testing::AssertionSuccess();
+    return testing::AssertionFailure()
+        << "reads \"" << text.toStdString() << "\", not \"" << expected.toStdString() << '"';
+}
+
+// The status texts as the player reads them.
+QString pairsPanel(int pairsFound)
+{
+    return QStringLiteral("Occurrences found: ") + QString::number(pairsFound)
+        + QStringLiteral("/20    ");
+}
+
+QString failedAttemptsPanel(int failedAttempts)
+{
+    return QStringLiteral("Failed attempts: ") + QString::number(failedAttempts);
+}
+
+// The clock after that many ticks: minutes of at least two digits, seconds of two.
+QString clockAfter(int ticks)
+{
+    return QString::asprintf("%02d:%02d", ticks / SecondsPerMinute, ticks % SecondsPerMinute);
+}
 
 // Plays random games and checks every invariant of the game state, and that the display
-// agrees with it, after every single event.
+// agrees with it, after every single event. The first failed check ends the play.
 class RandomPlay
 {
 public:
@@ -38,15 +69,18 @@ public:
     void playOneGame()
     {
         newGame();
-        for (int event = 0; event < MaxRandomEventsPerGame && !m_state.GameFinished; ++event)
+        for (int event = 0; event < MaxRandomEventsPerGame && !m_state.GameFinished && !failed();
+             ++event)
             randomEvent();
         // Most games are then played out, so completion is reached often; some are left
         // half-way, for the next new game to abandon.
-        if (pick(10) != 0)
+        if (pick(10) != 0 && !failed())
             playToTheEnd();
     }
 
 private:
+    static bool failed() { return ::testing::Test::HasFailure(); }
+
     int pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(m_chooser); }
 
     void newGame()
@@ -54,6 +88,8 @@ private:
         m_game.startNewGame();
         m_misses = 0;
         m_ticks = 0;
+        m_clock = clockAfter(0);
+        m_eventsThisGame = 0;
         afterEvent();
     }
 
@@ -101,34 +137,62 @@ private:
         if (!m_display.clockRunning)
             return;
         m_game.advanceClock();
-        ++m_ticks;
+        m_clock = clockAfter(++m_ticks);
     }
 
     void playToTheEnd()
     {
-        while (!m_state.GameFinished) {
+        for (int event = 0; !m_state.GameFinished; ++event) {
+            ASSERT_LT(event, MaxEventsToTheEnd)
+                << "the game does not end: " << m_state.PairsFound << " pairs found, "
+                << m_state.TurnedCount << " cards turned, " << faceUpCards() << " face up";
             if (m_state.TurnedCount == 2) {
                 release(Button::Right);
             } else if (m_state.TurnedCount == 1) {
                 clickPartnerOfPending();
             } else {
-                int tag = pick(GameState::CardCount);
-                while (m_state.Board[tag].FaceUp)
-                    tag = (tag + 1) % GameState::CardCount;
-                m_game.turnCard(tag);
+                turnAFaceDownCard();
             }
             afterEvent();
+            if (failed())
+                return;
         }
         ++completedGames;
-        EXPECT_EQ(m_state.FailedAttempts, m_misses);
-        EXPECT_EQ(m_display.result.FailedAttempts, m_misses);
-        EXPECT_EQ(m_display.result.ElapsedText, m_state.ElapsedText);
+        ASSERT_EQ(m_state.FailedAttempts, m_misses);
+        ASSERT_EQ(m_display.result.FailedAttempts, m_misses);
+        ASSERT_TRUE(reads(m_display.result.ElapsedText, m_ticks ? m_clock : QString()))
+            << "the result's time";
+    }
+
+    void turnAFaceDownCard()
+    {
+        const int first = pick(GameState::CardCount);
+        for (int step = 0; step < GameState::CardCount; ++step) {
+            const int tag = (first + step) % GameState::CardCount;
+            if (!m_state.Board[tag].FaceUp) {
+                m_game.turnCard(tag);
+                return;
+            }
+        }
+        FAIL() << "every card is face up, yet the game goes on with " << m_state.PairsFound
+               << " pairs found";
+    }
+
+    int faceUpCards() const
+    {
+        int up = 0;
+        for (const CardSlot &card : m_state.Board)
+            up += card.FaceUp;
+        return up;
     }
 
     void afterEvent()
     {
         ++events;
+        ++m_eventsThisGame;
         checkInvariants();
+        if (failed())
+            ADD_FAILURE() << "seen after event " << m_eventsThisGame << " since the last new game";
     }
 
     void checkInvariants()
@@ -196,11 +260,12 @@ private:
         ASSERT_EQ(m_display.clockRunning, !s.GameFinished);
 
         ASSERT_EQ(s.FailedAttempts, m_misses);
-        ASSERT_EQ(s.Minutes * 60 + s.Seconds, m_ticks);
-        ASSERT_EQ(m_display.panels[0], StatusTexts::pairsFound(s.PairsFound));
-        ASSERT_EQ(m_display.panels[1], StatusTexts::failedAttempts(s.FailedAttempts));
-        ASSERT_EQ(m_display.panels[2],
-            StatusTexts::elapsedTime(m_ticks ? s.ElapsedText : QStringLiteral("00:00")));
+        ASSERT_EQ(s.Minutes * SecondsPerMinute + s.Seconds, m_ticks);
+        ASSERT_TRUE(reads(s.ElapsedText, m_ticks ? m_clock : QString())) << "the elapsed time";
+        ASSERT_TRUE(reads(m_display.panels[0], pairsPanel(s.PairsFound))) << "status panel 0";
+        ASSERT_TRUE(reads(m_display.panels[1], failedAttemptsPanel(m_misses))) << "status panel 1";
+        ASSERT_TRUE(reads(m_display.panels[2], QStringLiteral("Elapsed time: ") + m_clock))
+            << "status panel 2";
     }
 
     std::mt19937_64 m_chooser;
@@ -210,13 +275,20 @@ private:
     CardGame m_game;
     int m_misses = 0;
     int m_ticks = 0;
+    // The clock as the player reads it after m_ticks.
+    QString m_clock;
+    int m_eventsThisGame = 0;
 };
 
 TEST(CardGameProperties, randomGamesKeepEveryInvariant)
 {
     RandomPlay play(20261215);
-    for (int game = 0; game < Games && !::testing::Test::HasFatalFailure(); ++game)
+    for (int game = 0; game < Games; ++game) {
+        SCOPED_TRACE("game " + std::to_string(game));
         play.playOneGame();
+        if (::testing::Test::HasFailure())
+            return;
+    }
     EXPECT_GT(play.completedGames, Games / 2);
     std::printf("played %d random games (%d completed), %ld events\n", Games, play.completedGames,
         play.events);

@@ -540,6 +540,27 @@ TEST(Deal, endsWhenTheBoardCannotHoldEveryFace)
     }
 }
 
+TEST(Deal, dealsOnlyTheFacesThereArePicturesFor)
+{
+    // A face without a picture could never be shown: with 19 pictures, faces 0 to 18 lie on two
+    // places each and two places stay without a face.
+    constexpr int Pictures = GameState::PairCount - 1;
+    RandomSource random([] { return 5u; });
+    GameState state;
+    state.HighestCardTag = HighestTag;
+    RecordingDisplay display;
+    display.faces = Pictures;
+    CardGame game(state, display, random);
+    game.startNewGame();
+    std::map<int, int> dealt;
+    for (const CardSlot &slot : state.Board)
+        ++dealt[slot.Face];
+    std::map<int, int> expected { { GameState::NoFace, 2 } };
+    for (int face = 0; face < Pictures; ++face)
+        expected[face] = 2;
+    EXPECT_EQ(dealt, expected);
+}
+
 TEST(StatusTexts, clockTextPadsMinutesAndSeconds)
 {
     EXPECT_EQ(StatusTexts::clockText(0, 0), QStringLiteral("00:00"));

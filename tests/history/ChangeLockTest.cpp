@@ -3,6 +3,7 @@
 #include "platform/MemIniFile.h"
 
 #include "platform/AtomicFile.h"
+#include "platform/PlatformErrors.h"
 
 #include "HelperProcess.h"
 #include "TempFolder.h"
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
 #include <functional>
 #include <ostream>
 
@@ -147,6 +149,41 @@ TEST_F(ChangeLockTest, SaveWaitsForAnotherProgramsChangeBesideTheLockFileOfAnOld
     EXPECT_EQ(stored().readSections(), QStringList({ Ace, HolderName, Bob }));
     EXPECT_TRUE(QFileInfo(oldLockFile).isFile());
     EXPECT_EQ(TempFolder::read(oldLockFile), QByteArray());
+}
+
+TEST_F(ChangeLockTest, TemporaryFileOfAProgramHoldingTheHistoryStaysWhateverItsAge)
+{
+    // A save of another program that has taken longer than a leftover's age: while that
+    // program holds the history, its temporary file is its own, and a change that cannot have
+    // the history gives up without touching it.
+    history().saveResult(Ace, QStringLiteral("01:00"), 1);
+    HelperProcess holder;
+    ASSERT_TRUE(holder.start(
+        { QStringLiteral("hold"), m_folder.historyFolder(), HolderName, QStringLiteral("told") }));
+    holder.go();
+    ASSERT_EQ(holder.readLine(), QByteArray("locked\n")) << holder.errors().toStdString();
+    const QString slowSave = m_folder.historyFile() + QLatin1String(AtomicFile::TemporaryInfix)
+        + QStringLiteral("SlowOn");
+    TempFolder::write(slowSave, "half of a save");
+    const std::chrono::seconds age = 2 * HistoryFile::LeftoverAge;
+    const timespec then { time(nullptr) - age.count(), 0 };
+    const timespec times[2] { then, then };
+    ASSERT_EQ(utimensat(AT_FDCWD, QFile::encodeName(slowSave).constData(), times, 0), 0);
+
+    try {
+        history().deleteResult(Ace);
+        ADD_FAILURE() << "the change went ahead while another program held the history";
+    } catch (const FileOpenError &error) {
+        EXPECT_EQ(error.message().toStdString(),
+            QStringLiteral("Cannot open file \"%1\". Another program is changing it; try again "
+                           "in a moment.")
+                .arg(m_folder.historyFile())
+                .toStdString());
+    }
+    EXPECT_TRUE(QFileInfo::exists(slowSave)) << "the other program's temporary file went";
+    holder.go();
+    EXPECT_TRUE(holder.succeeded()) << holder.errors().toStdString();
+    EXPECT_EQ(stored().readSections(), QStringList({ Ace, HolderName }));
 }
 
 // A save interrupted for good in the middle of its write: the helper is stopped by the system

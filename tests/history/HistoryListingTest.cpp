@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdint>
 #include <exception>
 #include <utility>
 #include <vector>
@@ -334,6 +335,69 @@ TEST_F(HistoryListingReading, ListingIsWholeWhereverAPieceOfTheFileEnds)
         EXPECT_TRUE(entriesOf(HistoryListing::readListing(history())) == expected)
             << "byte " << last << " ends the piece";
     }
+}
+
+// Rows of two failed-attempt values, alternating, and the order they must be ranked in: the
+// even positions first, then the odd ones, each in file order.
+struct TiedRowsCase
+{
+    const char *name;
+    std::int32_t fewer;
+    std::int32_t more;
+    int rows;
+};
+
+void PrintTo(const TiedRowsCase &tied, std::ostream *out)
+{
+    *out << tied.name;
+}
+
+// Past 16 rows a sort that is not stable leaves insertion sort and scatters equal rows; values
+// a million apart are ranked by sorting, values close together by counting.
+const TiedRowsCase TiedRowsCases[] = {
+    { "values close together", 3, 4, 40 },
+    { "values a million apart", 0, 1000000, 40 },
+    { "the extremes of 32 bits", INT_MIN, INT_MAX, 40 },
+    { "many rows of values far apart", -7, 2000000, 1000 },
+};
+
+class HistoryRankingTies : public testing::TestWithParam<TiedRowsCase>
+{
+};
+
+TEST_P(HistoryRankingTies, EqualRowsKeepTheirFileOrder)
+{
+    const TiedRowsCase &tied = GetParam();
+    std::vector<std::int32_t> failedAttempts;
+    std::vector<std::uint32_t> expected;
+    std::vector<std::uint32_t> odd;
+    for (int position = 0; position < tied.rows; ++position) {
+        failedAttempts.push_back(position % 2 == 0 ? tied.fewer : tied.more);
+        (position % 2 == 0 ? expected : odd).push_back(std::uint32_t(position));
+    }
+    expected.insert(expected.end(), odd.begin(), odd.end());
+    EXPECT_EQ(HistoryRanking::rankedOrder(failedAttempts), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, HistoryRankingTies, testing::ValuesIn(TiedRowsCases));
+
+TEST_F(HistoryListingReading, TiesPastSixteenRowsAreListedInFileOrder)
+{
+    // The same through the listing of a file: 20 players with 1 failed attempt among 20 with a
+    // million.
+    QByteArray bytes;
+    QStringList expected;
+    QStringList more;
+    for (int player = 0; player < 40; ++player) {
+        const QByteArray attempts = player % 2 == 0 ? "1" : "1000000";
+        bytes += "[P" + QByteArray::number(player) + "]\r\nIntentos=" + attempts + "\r\n";
+        (player % 2 == 0 ? expected : more)
+            .append(u"P%1|%2|"_s.arg(player).arg(QString::fromLatin1(attempts)));
+    }
+    ASSERT_TRUE(QDir().mkpath(m_folder.historyFolder()));
+    TempFolder::write(m_folder.historyFile(), bytes);
+    EXPECT_EQ(rowTexts(HistoryListing(history())).join(u' ').toStdString(),
+        (expected + more).join(u' ').toStdString());
 }
 
 TEST(HistoryRanking, ComparesByFailedAttemptsOnly)

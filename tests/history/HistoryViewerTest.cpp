@@ -35,6 +35,61 @@ const QByteArray ThreeEntries = Bom
       "[Bob]\r\nIntentos=5\r\n\r\n"
       "[Cid]\r\nTiempo=02:10\r\nIntentos=12\r\n\r\n";
 
+// Watches a model as a view or a screen reader does: it keeps the texts of the rank column as
+// the model's signals tell it, and what each signal said.
+class ModelObserver
+{
+public:
+    explicit ModelObserver(const QAbstractItemModel *model)
+        : m_model(model)
+    {
+        reread();
+        QObject::connect(model, &QAbstractItemModel::modelReset, &m_context, [this] {
+            m_events.append(u"reset"_s);
+            reread();
+        });
+        QObject::connect(model, &QAbstractItemModel::rowsRemoved, &m_context,
+            [this](const QModelIndex &, int first, int last) {
+                m_events.append(u"rows %1-%2 removed"_s.arg(first).arg(last));
+                m_ranks.remove(first, last - first + 1);
+            });
+        QObject::connect(model, &QAbstractItemModel::dataChanged, &m_context,
+            [this](const QModelIndex &topLeft, const QModelIndex &bottomRight) {
+                m_events.append(u"rows %1-%2, columns %3-%4 changed"_s.arg(topLeft.row())
+                                    .arg(bottomRight.row())
+                                    .arg(topLeft.column())
+                                    .arg(bottomRight.column()));
+                if (topLeft.column() > 0)
+                    return;
+                for (int row = topLeft.row(); row <= bottomRight.row() && row < m_ranks.size();
+                     ++row)
+                    m_ranks[row] = rankAt(row);
+            });
+    }
+
+    // The ranks as the signals told them.
+    QStringList ranks() const { return m_ranks; }
+    // The ranks the model holds now.
+    QStringList modelRanks() const
+    {
+        QStringList ranks;
+        for (int row = 0; row < m_model->rowCount(); ++row)
+            ranks.append(rankAt(row));
+        return ranks;
+    }
+    QStringList events() const { return m_events; }
+    void clearEvents() { m_events.clear(); }
+
+private:
+    QString rankAt(int row) const { return m_model->index(row, 0).data().toString(); }
+    void reread() { m_ranks = modelRanks(); }
+
+    const QAbstractItemModel *m_model;
+    QObject m_context;
+    QStringList m_ranks;
+    QStringList m_events;
+};
+
 } // namespace
 
 class HistoryViewerTest : public QObject
@@ -80,6 +135,8 @@ private Q_SLOTS:
     void cutCellShowsItsWholeText_data();
     void cutCellShowsItsWholeText();
     void listIsNamedForAssistiveTechnology();
+    void deleteTellsObserversOfTheListEveryRankThatChanged_data();
+    void deleteTellsObserversOfTheListEveryRankThatChanged();
 
 private:
     void store(const QByteArray &bytes);
@@ -675,6 +732,44 @@ void HistoryViewerTest::listIsNamedForAssistiveTechnology()
     QAccessibleInterface *list = QAccessible::queryAccessibleInterface(m_viewer->resultList);
     QVERIFY(list);
     QCOMPARE(list->text(QAccessible::Name), QStringLiteral("Game History"));
+}
+
+void HistoryViewerTest::deleteTellsObserversOfTheListEveryRankThatChanged_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QStringList>("events");
+    QTest::addColumn<QStringList>("ranks");
+    QTest::newRow("the first of five")
+        << 0 << QStringList { u"rows 0-0 removed"_s, u"rows 0-3, columns 0-0 changed"_s }
+        << QStringList { u"1."_s, u"2."_s, u"3."_s, u"4."_s };
+    QTest::newRow("the middle one")
+        << 2 << QStringList { u"rows 2-2 removed"_s, u"rows 2-3, columns 0-0 changed"_s }
+        << QStringList { u"1."_s, u"2."_s, u"3."_s, u"4."_s };
+    QTest::newRow("the one before the last")
+        << 3 << QStringList { u"rows 3-3 removed"_s, u"rows 3-3, columns 0-0 changed"_s }
+        << QStringList { u"1."_s, u"2."_s, u"3."_s, u"4."_s };
+    // No rank below it changes: only the removal is told.
+    QTest::newRow("the last") << 4 << QStringList { u"rows 4-4 removed"_s }
+                              << QStringList { u"1."_s, u"2."_s, u"3."_s, u"4."_s };
+}
+
+void HistoryViewerTest::deleteTellsObserversOfTheListEveryRankThatChanged()
+{
+    // The texts and pixels of the list come right whatever the model tells; a screen reader
+    // knows only what it is told.
+    QFETCH(int, row);
+    QFETCH(QStringList, events);
+    QFETCH(QStringList, ranks);
+    storeRanked(5);
+    m_viewer->show();
+    ModelObserver observer(m_viewer->resultList->model());
+    QCOMPARE(observer.ranks(), QStringList({ u"1."_s, u"2."_s, u"3."_s, u"4."_s, u"5."_s }));
+    selectRow(row);
+    QTest::keyClick(m_viewer->resultList, Qt::Key_Delete);
+    QCOMPARE(m_questions.size(), 1);
+    QCOMPARE(observer.events(), events);
+    QCOMPARE(observer.modelRanks(), ranks);
+    QCOMPARE(observer.ranks(), ranks);
 }
 
 QTEST_MAIN(HistoryViewerTest)

@@ -9,7 +9,6 @@
 #include "midi/LoudnessLeveller.h"
 #include "midi/MciPlayer.h"
 #include "music/SongLibrary.h"
-#include "platform/MciCommandText.h"
 #include "platform/RandomSource.h"
 
 #include <QByteArray>
@@ -352,8 +351,7 @@ QByteArray systemExclusiveHeavy()
 
 void startThroughCommands(MciPlayer &mci, const QString &path)
 {
-    ASSERT_EQ(mci.sendCommand(
-                  u"open "_s + MciCommandText::quoted(path) + u" type mpegvideo alias midi"_s),
+    ASSERT_EQ(mci.sendCommand(u"open \""_s + path + u"\" type mpegvideo alias midi"_s),
         MciPlayer::Success);
     ASSERT_EQ(mci.sendCommand(u"play midi repeat"_s), MciPlayer::Success);
 }
@@ -729,8 +727,8 @@ TEST(ShippedSongs, EachSongSounds)
     MciPlayer mci(player);
     for (const QString &name : names) {
         SCOPED_TRACE(name.toStdString());
-        ASSERT_EQ(mci.sendCommand(u"open "_s + MciCommandText::quoted(songs.filePath(name))
-                      + u" type mpegvideo alias midi"_s),
+        ASSERT_EQ(mci.sendCommand(
+                      u"open \""_s + songs.filePath(name) + u"\" type mpegvideo alias midi"_s),
             MciPlayer::Success);
         ASSERT_EQ(mci.sendCommand(u"play midi repeat"_s), MciPlayer::Success);
         EXPECT_TRUE(isAudible(next(player, ListenSeconds)));

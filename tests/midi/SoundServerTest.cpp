@@ -7,7 +7,6 @@
 
 #include "midi/FluidSynthPlayer.h"
 #include "midi/MciPlayer.h"
-#include "platform/MciCommandText.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -113,8 +112,7 @@ void startSong(MciPlayer &player, const QString &path)
 {
     player.sendCommand(QStringLiteral("stop midi"));
     player.sendCommand(QStringLiteral("close midi"));
-    player.sendCommand(
-        u"open "_s + MciCommandText::quoted(path) + QStringLiteral(" type mpegvideo alias midi"));
+    player.sendCommand(u"open \""_s + path + QStringLiteral("\" type mpegvideo alias midi"));
     player.sendCommand(QStringLiteral("play midi repeat"));
 }
 

@@ -3,7 +3,6 @@
 #include "music/CommandPlayer.h"
 #include "music/SongDialog.h"
 #include "music/SongLibrary.h"
-#include "platform/MciCommandText.h"
 #include "platform/RandomSource.h"
 
 #include <QAccessible>
@@ -29,11 +28,11 @@ namespace {
 constexpr std::uint64_t Seed = 7;
 const QStringList SongNames { u"Alpha"_s, u"Beta"_s, u"Gamma"_s };
 
+// The commands that start a song whose path holds no quote or backslash.
 QStringList startCommands(const QString &path)
 {
     return { u"stop midi"_s, u"close midi"_s,
-        u"open "_s + MciCommandText::quoted(path) + u" type mpegvideo alias midi"_s,
-        u"play midi repeat"_s };
+        u"open \""_s + path + u"\" type mpegvideo alias midi"_s, u"play midi repeat"_s };
 }
 
 // While the dialog runs modally, does something to it and then lets it end on its own.

@@ -3,7 +3,6 @@
 
 #include "music/CommandPlayer.h"
 #include "music/SongLibrary.h"
-#include "platform/MciCommandText.h"
 #include "platform/RandomSource.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +11,7 @@
 #include <QScopeGuard>
 
 #include <functional>
+#include <map>
 
 using namespace Qt::StringLiterals;
 
@@ -19,11 +19,11 @@ namespace {
 
 constexpr std::uint64_t Seed = 20261215;
 
+// The commands that start a song whose path holds no quote or backslash.
 QStringList startCommands(const QString &path)
 {
     return { u"stop midi"_s, u"close midi"_s,
-        u"open "_s + MciCommandText::quoted(path) + u" type mpegvideo alias midi"_s,
-        u"play midi repeat"_s };
+        u"open \""_s + path + u"\" type mpegvideo alias midi"_s, u"play midi repeat"_s };
 }
 
 const QStringList StopCommands { u"stop midi"_s, u"close midi"_s };
@@ -207,18 +207,26 @@ TEST_F(SongLibraryTest, FileOfARowIsFoundWithoutRegardToCase)
 
 TEST_F(SongLibraryTest, AwkwardNamesReachThePlayerAsOnePath)
 {
-    const QStringList names { u"with blanks.mid"_s, u"a type x alias y.mid"_s, u"say \"hi\".mid"_s,
-        u"back\\slash.mid"_s, u"canción ñandú 歌.mid"_s, u"100% %1 %2.mid"_s };
-    for (const QString &name : names) {
+    // Each file name and how the open command spells it.
+    const std::map<QString, QString> names {
+        { u"with blanks.mid"_s, u"with blanks.mid"_s },
+        { u"a type x alias y.mid"_s, u"a type x alias y.mid"_s },
+        { uR"(say "hi".mid)"_s, uR"(say \"hi\".mid)"_s },
+        { uR"(back\slash.mid)"_s, uR"(back\\slash.mid)"_s },
+        { u"canción ñandú 歌.mid"_s, u"canción ñandú 歌.mid"_s },
+        { u"100% %1 %2.mid"_s, u"100% %1 %2.mid"_s },
+    };
+    for (const auto &[name, spelt] : names) {
         folder.addFile(name);
     }
     load();
     for (int row = 0; row < library.rows().size(); ++row) {
         player.commands.clear();
         ASSERT_TRUE(library.playSongRow(row));
-        const std::optional<QStringList> words = MciCommandText::split(player.commands.at(2));
-        ASSERT_TRUE(words);
-        EXPECT_EQ(words->at(1), folder.path() + library.rows().at(row) + u".mid"_s);
+        const QString name = library.rows().at(row) + u".mid"_s;
+        EXPECT_EQ(player.commands.at(2).toStdString(),
+            (u"open \""_s + folder.path() + names.at(name) + u"\" type mpegvideo alias midi"_s)
+                .toStdString());
     }
 }
 

@@ -80,4 +80,54 @@ TEST(CaseBlindText, LettersAreTheirUpperCaseWhereThatKeepsTheLength)
         CaseBlindText::hash(QUtf8StringView("IVAN")));
 }
 
+// Whether two ASCII characters are one letter in two cases, or the same character: told from
+// the alphabet itself.
+bool sameAsciiLetterOrCharacter(char first, char second)
+{
+    const QByteArray lower = "abcdefghijklmnopqrstuvwxyz";
+    const QByteArray upper = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    const qsizetype letter
+        = lower.indexOf(first) >= 0 ? lower.indexOf(first) : upper.indexOf(first);
+    return first == second
+        || (letter >= 0 && (lower.at(letter) == second || upper.at(letter) == second));
+}
+
+TEST(CaseBlindText, EachAsciiCharacterMatchesItselfAndItsOtherCaseOnly)
+{
+    // Alone, and at each place of the eight characters that are compared at once.
+    constexpr int FirstAscii = 1;
+    constexpr int AsciiEnd = 128;
+    const QByteArray filler = "Player 7";
+    for (int firstCode = FirstAscii; firstCode < AsciiEnd; ++firstCode) {
+        for (int secondCode = FirstAscii; secondCode < AsciiEnd; ++secondCode) {
+            const char first = char(firstCode);
+            const char second = char(secondCode);
+            const bool expected = sameAsciiLetterOrCharacter(first, second);
+            for (qsizetype place = -1; place < filler.size(); ++place) {
+                QByteArray one = filler;
+                QByteArray other = filler;
+                if (place < 0) {
+                    one = QByteArray(1, first);
+                    other = QByteArray(1, second);
+                } else {
+                    one[place] = first;
+                    other[place] = second;
+                }
+                const QString text = QString::fromLatin1(one);
+                const QString otherText = QString::fromLatin1(other);
+                ASSERT_EQ(
+                    CaseBlindText::equal(QUtf8StringView(one), QUtf8StringView(other)), expected)
+                    << "'" << one.toStdString() << "' against '" << other.toStdString() << "'";
+                ASSERT_EQ(CaseBlindText::equal(text, otherText), expected)
+                    << "'" << one.toStdString() << "' against '" << other.toStdString() << "'";
+                if (expected) {
+                    ASSERT_EQ(CaseBlindText::hash(QUtf8StringView(one), 1),
+                        CaseBlindText::hash(QStringView(otherText), 1))
+                        << "'" << one.toStdString() << "' against '" << other.toStdString() << "'";
+                }
+            }
+        }
+    }
+}
+
 } // namespace

@@ -20,6 +20,36 @@ const QStringList AwkwardPaths {
     QString(),
 };
 
+// Each path and the exact word the player reads it as.
+struct QuotedCase
+{
+    QString path;
+    QString quoted;
+};
+
+const QuotedCase QuotedCases[] {
+    { u"/songs/plain.mid"_s, uR"("/songs/plain.mid")"_s },
+    { u"/my songs/with  two blanks.mid"_s, uR"("/my songs/with  two blanks.mid")"_s },
+    { u"/songs/a type x alias y.mid"_s, uR"("/songs/a type x alias y.mid")"_s },
+    { uR"(/songs/say "hi".mid)"_s, uR"("/songs/say \"hi\".mid")"_s },
+    { uR"(/songs/back\slash\.mid)"_s, uR"("/songs/back\\slash\\.mid")"_s },
+    { uR"(/songs/ends with escape\)"_s, uR"("/songs/ends with escape\\")"_s },
+    { uR"(/songs/\"mixed\\".mid)"_s, uR"("/songs/\\\"mixed\\\\\".mid")"_s },
+    { u"/canciones/canción ñandú 歌.mid"_s, u"\"/canciones/canción ñandú 歌.mid\""_s },
+    { uR"(/songs/stop midi" type mpegvideo alias midi.mid)"_s,
+        uR"("/songs/stop midi\" type mpegvideo alias midi.mid")"_s },
+    { u"100% %1.mid"_s, uR"("100% %1.mid")"_s },
+    { QString(), uR"("")"_s },
+};
+
+TEST(MciCommandText, QuotedPathsReadExactly)
+{
+    for (const QuotedCase &c : QuotedCases) {
+        EXPECT_EQ(MciCommandText::quoted(c.path).toStdString(), c.quoted.toStdString())
+            << c.path.toStdString();
+    }
+}
+
 TEST(MciCommandText, QuotedPathsSplitBackToThemselves)
 {
     for (const QString &path : AwkwardPaths) {

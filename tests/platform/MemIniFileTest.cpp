@@ -338,11 +338,20 @@ TEST_F(MemIniFileOnDisk, FileThatCannotBeOpenedRaisesTheOpenErrorWithTheReason)
 
 TEST_F(MemIniFileOnDisk, UnreadableFileCannotBeOpened)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root reads a file of mode 000; the folder case covers the error";
     TempFolder::write(fileName(), "[Ace]\r\n");
-    QFile::setPermissions(fileName(), QFileDevice::Permissions());
-    EXPECT_THROW(MemIniFile copy(fileName()), FileOpenError);
+    ASSERT_TRUE(QFile::setPermissions(fileName(), QFileDevice::Permissions()));
+    // Root reads a file of mode 000 unless it obeys the file's mode as everyone else does.
+    const FileModeChecks checks;
+    ASSERT_TRUE(checks.obeyed()) << "root's override of file modes could not be taken away";
+    try {
+        MemIniFile copy(fileName());
+        FAIL() << "a file nobody may read was read";
+    } catch (const FileOpenError &error) {
+        EXPECT_EQ(error.message().toStdString(),
+            QStringLiteral("Cannot open file \"%1\". Permission denied")
+                .arg(fileName())
+                .toStdString());
+    }
 }
 
 TEST_F(MemIniFileOnDisk, UnwritableFolderRaisesTheWriteError)

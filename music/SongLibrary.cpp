@@ -91,8 +91,7 @@ SongLibrary::Refusal SongLibrary::startFile(int row, const QString &path)
 // took it and plays it.
 int SongLibrary::playFile(const QString &quotedPath)
 {
-    m_player.sendCommand(PlayerCommand::text(PlayerCommand::Stop));
-    m_player.sendCommand(PlayerCommand::text(PlayerCommand::Close));
+    stopAndClose();
     const int opened = m_player.sendCommand(PlayerCommand::openText(quotedPath));
     const int played = m_player.sendCommand(PlayerCommand::text(PlayerCommand::Play));
     m_state.IsPlaying = opened == Success && played == Success;
@@ -123,9 +122,16 @@ QString SongLibrary::refusalText(const QString &path, int error)
 
 void SongLibrary::stopSong()
 {
+    stopAndClose();
+    m_state.IsPlaying = false;
+}
+
+// Whatever was open is stopped and let go of; neither answer is looked at, as there may be
+// nothing open.
+void SongLibrary::stopAndClose()
+{
     m_player.sendCommand(PlayerCommand::text(PlayerCommand::Stop));
     m_player.sendCommand(PlayerCommand::text(PlayerCommand::Close));
-    m_state.IsPlaying = false;
 }
 
 SongLibrary::Refusal SongLibrary::playChosenRow(int row)

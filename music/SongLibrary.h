@@ -62,6 +62,7 @@ private:
     int rowCount() const { return static_cast<int>(m_rows.size()); }
     Refusal startFile(int row, const QString &path);
     Refusal playCurrentSong();
+    void stopAndClose();
     static QString refusalText(const QString &path, int error);
 
     SongState &m_state;

@@ -2,14 +2,13 @@
 
 #include "platform/forms/ApplicationErrorBox.h"
 #include "platform/forms/DialogControls.h"
+#include "platform/forms/LeftClick.h"
 
 #include <QDesktopServices>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QUrl>
-
-#include <utility>
 
 namespace {
 
@@ -52,13 +51,13 @@ public:
 protected:
     void mousePressEvent(QMouseEvent *event) override
     {
-        if (event->button() == Qt::LeftButton)
-            m_leftPressed = true;
+        m_leftClick.press(*event);
         QLabel::mousePressEvent(event);
     }
     void mouseReleaseEvent(QMouseEvent *event) override
     {
-        if (event->button() == Qt::LeftButton && !std::exchange(m_leftPressed, false)) {
+        // Qt's label itself looks whether the release lands on the link.
+        if (event->button() == Qt::LeftButton && !m_leftClick.releaseEndsPress(*event)) {
             event->ignore();
             return;
         }
@@ -66,9 +65,9 @@ protected:
     }
     void mouseDoubleClickEvent(QMouseEvent *event) override
     {
-        // The second press of a double click starts no click of its own: the link opens once.
+        // The link opens once.
         if (event->button() == Qt::LeftButton) {
-            m_leftPressed = false;
+            m_leftClick.doubleClick();
             event->accept();
             return;
         }
@@ -76,7 +75,7 @@ protected:
     }
 
 private:
-    bool m_leftPressed = false;
+    LeftClick m_leftClick;
 };
 
 QString webUrl()

@@ -135,19 +135,15 @@ void CardImage::paintEvent(QPaintEvent *)
 
 void CardImage::mousePressEvent(QMouseEvent *event)
 {
-    if (event->button() == Qt::LeftButton)
-        m_leftPressed = true;
+    m_leftClick.press(*event);
     event->accept();
 }
 
 void CardImage::mouseReleaseEvent(QMouseEvent *event)
 {
-    // The press grabbed the pointer, so a release lands here even off the card; only one over
-    // the card completes a click.
-    const bool click = event->button() == Qt::LeftButton && m_leftPressed
-        && rect().contains(event->position().toPoint());
-    if (event->button() == Qt::LeftButton)
-        m_leftPressed = false;
+    // Only a release over the card completes a click.
+    const bool click
+        = m_leftClick.releaseEndsPress(*event) && rect().contains(event->position().toPoint());
     event->accept();
     if (click)
         Q_EMIT clicked(m_tag);
@@ -155,7 +151,7 @@ void CardImage::mouseReleaseEvent(QMouseEvent *event)
 
 void CardImage::mouseDoubleClickEvent(QMouseEvent *event)
 {
-    // The second press of a double click is no click of its own: the card turns once.
-    m_leftPressed = false;
+    // The card turns once.
+    m_leftClick.doubleClick();
     event->accept();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/forms/LeftClick.h"
+
 #include <QColor>
 #include <QPixmap>
 #include <QWidget>
@@ -62,6 +64,6 @@ protected:
 private:
     int m_tag;
     QPixmap m_bitmap;
-    bool m_leftPressed = false;
+    LeftClick m_leftClick;
     Standing m_standing = Standing::FaceDown;
 };

@@ -67,6 +67,22 @@ wait_for() { # seconds, command...
     done
 }
 
+# Prints the id of the first visible window titled exactly title once the program of pid shows
+# it; fails, saying so, when the program ends first or shows none within the seconds.
+window_of() { # seconds, pid, title
+    local tries=$(($1 * 10)) window
+    until window=$(xdotool search --onlyvisible --pid "$2" --name "^$3\$" 2>/dev/null | head -n 1) &&
+        [[ -n $window ]]; do
+        if ! kill -0 "$2" 2>/dev/null; then
+            echo "the program ended before it showed its window '$3'" >&2
+            return 1
+        fi
+        ((--tries > 0)) || { echo "no window '$3' within $1 s" >&2; return 1; }
+        sleep 0.1
+    done
+    echo "$window"
+}
+
 # A D-Bus session bus of the session's own, as a desktop session has one: wireplumber needs it,
 # and the accessibility bus of screen readers is found through it.
 start_session_bus() {

@@ -67,7 +67,7 @@ check_exit() { # description, way to close, test that the song reached the serve
     local pid=$!
     pids+=("$pid")
     local window
-    window=$(xdotool search --sync --onlyvisible --name '^Brivando$' | head -n 1)
+    window=$(window_of "$answer_limit_seconds" "$pid" Brivando) || { fail "$description"; return; }
     wait_for "$answer_limit_seconds" "$reached" "$pid" ||
         { fail "$description: the start-up song never reached the sound server"; }
     "$close" "$window"

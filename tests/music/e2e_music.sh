@@ -66,7 +66,7 @@ above() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a > b) }'; }
 "$program" >"$work/program.log" 2>&1 &
 program_pid=$!
 pids+=($program_pid)
-window=$(xdotool search --sync --onlyvisible --name '^Brivando$' | head -n 1)
+window=$(window_of "$answer_limit_seconds" "$program_pid" Brivando) || exit 1
 wait_for "$answer_limit_seconds" stream_shown || { echo "FAIL: no stream at start-up" >&2; exit 1; }
 
 rms=$(monitor_rms)

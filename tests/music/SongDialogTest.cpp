@@ -427,7 +427,7 @@ void SongDialogTest::aSongThePlayerRefusesIsExplainedOnceTheDialogHasClosed()
             list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(row)).center());
         QTest::mouseClick(m_dialog->playButton, Qt::LeftButton);
     });
-    QCOMPARE(title, u"Cannot Play Song"_s);
+    QTRY_COMPARE(title, u"Cannot Play Song"_s);
     QCOMPARE(text,
         u"The song \u201c"_s + m_dialog->songList->item(row)->text()
             + u".mid\u201d cannot be played: the file is empty."_s);

@@ -33,6 +33,8 @@ DENSE_SONG = "songs/Scarborough Fair.mid"
 GATE_STARTUP_RATIO = "1.35"
 GATE_STARTUP_RSS_MB = "15"
 GATE_MUSIC_RATIO = "0.85"
+# The program ends in about 0.4 s whatever its sound server does; a clear regression is a second.
+EXIT_TARGET_MS = "1000"
 
 
 def benchmarks(build, gate):
@@ -40,12 +42,14 @@ def benchmarks(build, gate):
     startup = ["bench/startup/run.sh", f"{build}/bench/startup/startup_bench", game,
                f"{build}/bench/startup/minimal_window"]
     realtime = ["bench/music/realtime_cpu.sh", game]
+    exit_time = ["bench/music/exit_time.sh", game]
     if gate:
         return [
             ("start-up", startup + ["20", "0", GATE_STARTUP_RATIO, GATE_STARTUP_RSS_MB]),
             ("music, side by side", realtime + ["--rounds", "5", "--seconds", "8",
                                                 "--server-rounds", "0",
                                                 "--target", GATE_MUSIC_RATIO]),
+            ("exit", exit_time + ["3", EXIT_TARGET_MS]),
         ]
     return [
         ("start-up", startup + ["10", "30"]),
@@ -55,6 +59,7 @@ def benchmarks(build, gate):
                          f"{build}/bench/startup/minimal_window"]),
         ("music, side by side", realtime),
         ("music, side by side, dense song", realtime + ["--song", DENSE_SONG]),
+        ("exit", exit_time + ["5", EXIT_TARGET_MS]),
     ]
 
 

@@ -1,15 +1,17 @@
 #!/bin/bash
-# The real program ends soon after File > Exit or its close box, whatever its sound server does:
-# one that accepts the connection and never answers, and one stopped (SIGSTOP) in the middle of a
-# song. It takes about half a second here; the limit is several times that, so that it holds on a
-# busy machine, and far below what waiting on the server would take. Runs on an X server of its
-# own with openbox, whose close box is used.
+# The real program ends after File > Exit or its close box whatever its sound server does: one
+# that accepts the connection and never answers, and one stopped (SIGSTOP) in the middle of a
+# song. Neither server answers before the program has ended, so a program that waited on its
+# server would never end; the limit only keeps a failing run short, far above the half second
+# the program takes even on a busy machine. How soon it ends is a benchmark's
+# (bench/music/exit_time.sh), which reads the times this prints. Runs on an X server of its own
+# with openbox, whose close box is used.
 #
-# Usage: e2e_exit.sh <path of the brivando program> [limit in ms, 3000 by default]
+# Usage: e2e_exit.sh <path of the brivando program> [limit in ms, 20000 by default]
 set -euo pipefail
 
 program=$1
-readonly exit_limit_ms=${2:-3000}
+readonly exit_limit_ms=${2:-20000}
 [[ -x $program ]] || { echo "no program at $program" >&2; exit 1; }
 
 # How long the program may take to reach its sound server on a busy machine: far above the
@@ -73,7 +75,7 @@ check_exit() { # description, way to close, test that the song reached the serve
     "$close" "$window"
     local start
     start=$(now_ms)
-    while kill -0 "$pid" 2>/dev/null && (($(now_ms) - start < 10 * exit_limit_ms)); do
+    while kill -0 "$pid" 2>/dev/null && (($(now_ms) - start < exit_limit_ms)); do
         sleep 0.01
     done
     local elapsed=$(($(now_ms) - start))
@@ -86,7 +88,6 @@ check_exit() { # description, way to close, test that the song reached the serve
     local status=0
     wait "$pid" || status=$?
     echo "$description: ended after $elapsed ms with status $status"
-    ((elapsed <= exit_limit_ms)) || fail "$description: took $elapsed ms (limit $exit_limit_ms ms)"
     ((status == 0)) || { fail "$description: exit status $status"; cat "$work/program.log" >&2; }
 }
 

@@ -5,7 +5,7 @@
 #   ./dev.sh sanitize   the same tests in an AddressSanitizer + UBSan build
 #   ./dev.sh fuzz       build the fuzzers with clang and run each for a while
 #   ./dev.sh bench      build (Release) and run the benchmarks; fails when a target is missed
-#   ./dev.sh gate       the short start-up and music benchmarks CI runs, with wide margins
+#   ./dev.sh gate       the short start-up, music and exit benchmarks CI runs, wide margins
 #   ./dev.sh package    build the Debian package into build-deb/, check it with lintian
 #   ./dev.sh check      the sources' own checks: formatting, the walls between the folders,
 #                       and songs and artwork against what their sources make

@@ -4,8 +4,8 @@ one misses.
 
     run_all.py BUILD_DIR          every benchmark at full length (./dev.sh bench)
     run_all.py BUILD_DIR --gate   the short form CI runs (./dev.sh gate): the start-up and music
-                                  ratios only, with targets wide enough for a busy shared
-                                  machine, so that only a clear regression fails
+                                  ratios and the exit only, with targets wide enough for a busy
+                                  shared machine, so that only a clear regression fails
 
 Each benchmark prints its figures as lines of the form
     <what> <value> (target <= <target>: met|MISSED)
